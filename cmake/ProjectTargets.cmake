@@ -1,0 +1,60 @@
+# One place that gives every target of ours the language standard, warnings and sanitizers.
+# Third-party targets never pass through here, so they stay out of our warnings.
+
+function(project_apply_settings target)
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+    if(WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(SANITIZERS)
+        list(JOIN SANITIZERS "," sanitizer_list)
+        target_compile_options(${target} PRIVATE -fsanitize=${sanitizer_list} -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=${sanitizer_list})
+        if("undefined" IN_LIST SANITIZERS)
+            target_compile_options(${target} PRIVATE -fno-sanitize-recover=undefined)
+        endif()
+    endif()
+endfunction()
+
+# project_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Headers live beside the sources; the repository root is the include root, so a header is included
+# by its path: #include "engine/async/Task.h".
+function(project_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    if(ARG_SOURCES)
+        add_library(${name} STATIC ${ARG_SOURCES})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+        project_apply_settings(${name})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_DEPS})
+        target_compile_features(${name} INTERFACE cxx_std_20)
+    endif()
+endfunction()
+
+# project_executable(<name> SOURCES ... [DEPS ...])
+function(project_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    project_apply_settings(${name})
+endfunction()
+
+# project_test(<name> LABEL <label> SOURCES ... [DEPS ...])
+# One test program per library; every test carries the ctest label of its home.
+function(project_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_LABEL)
+        message(FATAL_ERROR "project_test(${name}) needs a LABEL")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    project_apply_settings(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${ARG_LABEL}
+        ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
