@@ -26,8 +26,11 @@ find_path(CONCURRENTQUEUE_INCLUDE_DIR concurrentqueue/concurrentqueue.h REQUIRED
 add_library(ConcurrentQueue INTERFACE)
 target_include_directories(ConcurrentQueue SYSTEM INTERFACE ${CONCURRENTQUEUE_INCLUDE_DIR})
 
+# Debian builds stb's implementations into libstb; the headers only declare.
 find_path(STB_INCLUDE_DIR stb/stb_image.h REQUIRED)
+find_library(STB_LIBRARY stb REQUIRED)
 add_library(Stb INTERFACE)
 target_include_directories(Stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(Stb INTERFACE ${STB_LIBRARY})
 
 include(GoogleTest)

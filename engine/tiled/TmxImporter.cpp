@@ -1,0 +1,567 @@
+#include "engine/tiled/TmxImporter.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include <pugixml.hpp>
+
+namespace Engine::Tiled {
+namespace {
+
+std::string FolderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+// ---- Layer data -------------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> DecodeBase64(std::string_view text, const std::string& where) {
+    static constexpr std::array<std::int8_t, 256> table = [] {
+        std::array<std::int8_t, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) {
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+        }
+        return t;
+    }();
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() * 3 / 4);
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    bool padding = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            continue;
+        }
+        if (c == '=') {
+            padding = true;
+            continue;
+        }
+        const std::int8_t value = table[static_cast<unsigned char>(c)];
+        if (value < 0 || padding) {
+            throw ImportFailed(where + ": invalid base64 data");
+        }
+        buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// Inflates zlib or gzip data into exactly expectedBytes; more or less is an error.
+std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& input, std::size_t expectedBytes,
+                                  const std::string& where) {
+    std::vector<std::uint8_t> out(expectedBytes + 1);
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) {  // +32: detect zlib or gzip headers
+        throw ImportFailed(where + ": cannot start inflating");
+    }
+    stream.next_in = const_cast<Bytef*>(input.data());
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    const std::size_t produced = out.size() - stream.avail_out;
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || produced != expectedBytes) {
+        throw ImportFailed(where + ": compressed data does not hold the layer's cells");
+    }
+    out.resize(produced);
+    return out;
+}
+
+std::vector<std::uint8_t> DecompressZstd(const std::vector<std::uint8_t>& input, std::size_t expectedBytes,
+                                         const std::string& where) {
+    const unsigned long long declared = ZSTD_getFrameContentSize(input.data(), input.size());
+    if (declared == ZSTD_CONTENTSIZE_ERROR || (declared != ZSTD_CONTENTSIZE_UNKNOWN &&
+                                               declared != static_cast<unsigned long long>(expectedBytes))) {
+        throw ImportFailed(where + ": zstd data does not hold the layer's cells");
+    }
+    std::vector<std::uint8_t> out(expectedBytes + 1);
+    const std::size_t produced = ZSTD_decompress(out.data(), out.size(), input.data(), input.size());
+    if (ZSTD_isError(produced) || produced != expectedBytes) {
+        throw ImportFailed(where + ": zstd data does not hold the layer's cells");
+    }
+    out.resize(produced);
+    return out;
+}
+
+std::vector<std::uint32_t> ParseCsv(std::string_view text, std::size_t expectedCount,
+                                    const std::string& where) {
+    std::vector<std::uint32_t> gids;
+    gids.reserve(expectedCount);
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    while (cursor < end) {
+        while (cursor < end &&
+               (*cursor == ',' || *cursor == ' ' || *cursor == '\n' || *cursor == '\r' || *cursor == '\t')) {
+            ++cursor;
+        }
+        if (cursor >= end) {
+            break;
+        }
+        std::uint32_t value = 0;
+        const auto [next, error] = std::from_chars(cursor, end, value);
+        if (error != std::errc() || next == cursor) {
+            throw ImportFailed(where + ": malformed CSV cell data");
+        }
+        if (gids.size() == expectedCount) {
+            throw ImportFailed(where + ": more CSV cells than the layer holds");
+        }
+        gids.push_back(value);
+        cursor = next;
+    }
+    if (gids.size() != expectedCount) {
+        throw ImportFailed(where + ": " + std::to_string(gids.size()) + " CSV cells for a layer of " +
+                           std::to_string(expectedCount));
+    }
+    return gids;
+}
+
+std::vector<std::uint32_t> DecodeCells(const pugi::xml_node& data, std::size_t expectedCount,
+                                       const std::string& where) {
+    const std::string encoding = data.attribute("encoding").as_string();
+    const std::string compression = data.attribute("compression").as_string();
+    if (encoding == "csv") {
+        return ParseCsv(data.text().get(), expectedCount, where);
+    }
+    if (encoding == "base64") {
+        std::vector<std::uint8_t> bytes = DecodeBase64(data.text().get(), where);
+        const std::size_t expectedBytes = expectedCount * 4;
+        if (compression == "zlib" || compression == "gzip") {
+            bytes = Inflate(bytes, expectedBytes, where);
+        } else if (compression == "zstd") {
+            bytes = DecompressZstd(bytes, expectedBytes, where);
+        } else if (!compression.empty()) {
+            throw ImportFailed(where + ": unsupported compression \"" + compression + "\"");
+        }
+        if (bytes.size() != expectedBytes) {
+            throw ImportFailed(where + ": base64 data does not hold the layer's cells");
+        }
+        std::vector<std::uint32_t> gids(expectedCount);
+        for (std::size_t i = 0; i < expectedCount; ++i) {
+            gids[i] = static_cast<std::uint32_t>(bytes[i * 4]) |
+                      (static_cast<std::uint32_t>(bytes[i * 4 + 1]) << 8) |
+                      (static_cast<std::uint32_t>(bytes[i * 4 + 2]) << 16) |
+                      (static_cast<std::uint32_t>(bytes[i * 4 + 3]) << 24);
+        }
+        return gids;
+    }
+    if (encoding.empty()) {
+        std::vector<std::uint32_t> gids;
+        gids.reserve(expectedCount);
+        for (const pugi::xml_node& tile : data.children("tile")) {
+            if (gids.size() == expectedCount) {
+                throw ImportFailed(where + ": more tiles than the layer holds");
+            }
+            gids.push_back(static_cast<std::uint32_t>(tile.attribute("gid").as_ullong()));
+        }
+        gids.resize(expectedCount, 0);
+        return gids;
+    }
+    throw ImportFailed(where + ": unsupported encoding \"" + encoding + "\"");
+}
+
+// ---- Elements ---------------------------------------------------------------------------------------
+
+Properties ReadProperties(const pugi::xml_node& owner) {
+    Properties properties;
+    for (const pugi::xml_node& property : owner.child("properties").children("property")) {
+        Property item;
+        item.name = property.attribute("name").as_string();
+        item.type = property.attribute("type") ? property.attribute("type").as_string() : "string";
+        // Multi-line strings are stored as the element's text instead of a value attribute.
+        item.value =
+            property.attribute("value") ? property.attribute("value").as_string() : property.text().get();
+        properties.items.push_back(std::move(item));
+    }
+    return properties;
+}
+
+std::string ClassOf(const pugi::xml_node& node) {
+    // Tiled 1.8 writes "type"; later versions write "class".
+    return node.attribute("class") ? node.attribute("class").as_string() : node.attribute("type").as_string();
+}
+
+class Importer {
+public:
+    Importer(const FileResolver& fileResolver, const ImportLimits& importLimits)
+        : resolver(fileResolver), limits(importLimits) {}
+
+    ImportResult Run(std::string_view tmxText) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(tmxText.data(), tmxText.size());
+        if (!parsed) {
+            throw ImportFailed(std::string("map is not well-formed XML: ") + parsed.description() +
+                               " at offset " + std::to_string(parsed.offset));
+        }
+        const pugi::xml_node mapNode = document.child("map");
+        if (!mapNode) {
+            throw ImportFailed("document has no <map> element");
+        }
+        Map& map = result.map;
+        map.version = mapNode.attribute("version").as_string();
+        map.tiledVersion = mapNode.attribute("tiledversion").as_string();
+        map.orientation = mapNode.attribute("orientation").as_string("orthogonal");
+        map.renderOrder = mapNode.attribute("renderorder").as_string("right-down");
+        if (map.orientation != "orthogonal") {
+            throw ImportFailed("map orientation \"" + map.orientation +
+                               "\" is not supported (orthogonal only)");
+        }
+        map.width = mapNode.attribute("width").as_int();
+        map.height = mapNode.attribute("height").as_int();
+        map.tileWidth = mapNode.attribute("tilewidth").as_int();
+        map.tileHeight = mapNode.attribute("tileheight").as_int();
+        map.infinite = mapNode.attribute("infinite").as_int() != 0;
+        if (map.width < 0 || map.height < 0 || map.tileWidth <= 0 || map.tileHeight <= 0) {
+            throw ImportFailed("map has an invalid size or tile size");
+        }
+        map.properties = ReadProperties(mapNode);
+
+        for (const pugi::xml_node& node : mapNode.children("tileset")) {
+            if (map.tilesets.size() == limits.maxTilesets) {
+                throw ImportFailed("map has more tilesets than allowed");
+            }
+            map.tilesets.push_back(ReadTilesetReference(node));
+        }
+        std::sort(map.tilesets.begin(), map.tilesets.end(),
+                  [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+        ReadLayers(mapNode, 0.0f, 0.0f, true);
+        return std::move(result);
+    }
+
+private:
+    std::optional<std::vector<std::uint8_t>> Resolve(const std::string& folder, const std::string& relative) {
+        const std::optional<std::string> path = ResolveRelativePath(folder, relative);
+        if (!path) {
+            return std::nullopt;
+        }
+        return resolver ? resolver(*path) : std::nullopt;
+    }
+
+    Tileset ReadTilesetReference(const pugi::xml_node& node) {
+        Tileset tileset;
+        tileset.firstGid = static_cast<std::uint32_t>(node.attribute("firstgid").as_uint(1));
+        if (tileset.firstGid == 0) {
+            throw ImportFailed("tileset with firstgid 0");
+        }
+        if (!node.attribute("source")) {
+            ReadTilesetBody(node, "", tileset);
+            return tileset;
+        }
+        tileset.source = node.attribute("source").as_string();
+        const auto bytes = Resolve("", tileset.source);
+        if (!bytes) {
+            result.errors.missingDependencies.push_back(tileset.source);
+            return tileset;
+        }
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(bytes->data(), bytes->size());
+        const pugi::xml_node body = document.child("tileset");
+        if (!parsed || !body) {
+            result.errors.dependencyErrors.push_back(
+                {tileset.source,
+                 {parsed ? "no <tileset> element" : std::string("malformed XML: ") + parsed.description()}});
+            return tileset;
+        }
+        ReadTilesetBody(body, FolderOf(tileset.source), tileset);
+        return tileset;
+    }
+
+    // Reads a tileset element; folder is where the element's file lies, relative to the map.
+    void ReadTilesetBody(const pugi::xml_node& node, const std::string& folder, Tileset& tileset) {
+        tileset.name = node.attribute("name").as_string();
+        tileset.tileWidth = node.attribute("tilewidth").as_int();
+        tileset.tileHeight = node.attribute("tileheight").as_int();
+        tileset.spacing = node.attribute("spacing").as_int();
+        tileset.margin = node.attribute("margin").as_int();
+        tileset.tileCount = node.attribute("tilecount").as_int();
+        tileset.columns = node.attribute("columns").as_int();
+        tileset.tileOffsetX = node.child("tileoffset").attribute("x").as_int();
+        tileset.tileOffsetY = node.child("tileoffset").attribute("y").as_int();
+        tileset.properties = ReadProperties(node);
+        const std::string where = tileset.source.empty() ? "tileset '" + tileset.name + "'" : tileset.source;
+        if (tileset.tileCount < 0 || static_cast<std::size_t>(tileset.tileCount) > limits.maxObjects) {
+            throw ImportFailed(where + ": invalid tile count");
+        }
+
+        if (const pugi::xml_node image = node.child("image")) {
+            const std::string relative = image.attribute("source").as_string();
+            tileset.imagePath = ResolveRelativePath(folder, relative).value_or(relative);
+            tileset.imageWidth = image.attribute("width").as_int();
+            tileset.imageHeight = image.attribute("height").as_int();
+            CheckImage(folder, relative, tileset.imageWidth, tileset.imageHeight);
+        }
+
+        std::vector<std::uint32_t> missingSprites;
+        for (const pugi::xml_node& tileNode : node.children("tile")) {
+            if (tileset.tiles.size() == limits.maxObjects) {
+                throw ImportFailed(where + ": more tiles than allowed");
+            }
+            TileDefinition tile;
+            tile.id = static_cast<std::uint32_t>(tileNode.attribute("id").as_uint());
+            tile.type = ClassOf(tileNode);
+            tile.properties = ReadProperties(tileNode);
+            if (const pugi::xml_node image = tileNode.child("image")) {
+                const std::string relative = image.attribute("source").as_string();
+                tile.imagePath = ResolveRelativePath(folder, relative).value_or(relative);
+                tile.imageWidth = image.attribute("width").as_int();
+                tile.imageHeight = image.attribute("height").as_int();
+                if (!Resolve(folder, relative)) {
+                    missingSprites.push_back(tile.id);
+                }
+            }
+            tileset.tiles.push_back(std::move(tile));
+        }
+        if (!missingSprites.empty()) {
+            result.errors.missingTileSprites.push_back({where, std::move(missingSprites)});
+        }
+    }
+
+    void CheckImage(const std::string& folder, const std::string& relative, int expectedWidth,
+                    int expectedHeight) {
+        const auto bytes = Resolve(folder, relative);
+        const std::string path = ResolveRelativePath(folder, relative).value_or(relative);
+        if (!bytes) {
+            result.errors.missingDependencies.push_back(path);
+            return;
+        }
+        const auto size = PngSize(*bytes);
+        if (size && expectedWidth > 0 && expectedHeight > 0 &&
+            (size->first != expectedWidth || size->second != expectedHeight)) {
+            result.errors.wrongTextureSizes.push_back(
+                {path, expectedWidth, expectedHeight, size->first, size->second});
+        }
+    }
+
+    void CountLayer() {
+        if (result.map.layers.size() == limits.maxLayers) {
+            throw ImportFailed("map has more layers than allowed");
+        }
+    }
+
+    // Walks the layers of the map or of a group in drawing order; group offsets and visibility carry
+    // down to their children.
+    void ReadLayers(const pugi::xml_node& parent, float offsetX, float offsetY, bool visible) {
+        for (const pugi::xml_node& node : parent.children()) {
+            const std::string kind = node.name();
+            const float x = offsetX + node.attribute("offsetx").as_float();
+            const float y = offsetY + node.attribute("offsety").as_float();
+            const bool shown = visible && node.attribute("visible").as_int(1) != 0;
+            if (kind == "layer") {
+                CountLayer();
+                result.map.layers.emplace_back(ReadTileLayer(node, x, y, shown));
+            } else if (kind == "objectgroup") {
+                CountLayer();
+                result.map.layers.emplace_back(ReadObjectGroup(node, x, y, shown));
+            } else if (kind == "imagelayer") {
+                CountLayer();
+                ImageLayer layer;
+                layer.id = node.attribute("id").as_int();
+                layer.name = node.attribute("name").as_string();
+                layer.visible = shown;
+                layer.offsetX = x;
+                layer.offsetY = y;
+                layer.properties = ReadProperties(node);
+                const std::string relative = node.child("image").attribute("source").as_string();
+                layer.imagePath = ResolveRelativePath("", relative).value_or(relative);
+                if (!relative.empty() && !Resolve("", relative)) {
+                    result.errors.missingDependencies.push_back(layer.imagePath);
+                }
+                result.map.layers.emplace_back(std::move(layer));
+            } else if (kind == "group") {
+                ReadLayers(node, x, y, shown);
+            }
+        }
+    }
+
+    std::size_t CheckedCells(std::int64_t width, std::int64_t height, const std::string& where) const {
+        if (width < 0 || height < 0 || width * height > limits.maxCellsPerLayer) {
+            throw ImportFailed(where + ": layer size " + std::to_string(width) + "x" +
+                               std::to_string(height) + " is out of bounds");
+        }
+        return static_cast<std::size_t>(width * height);
+    }
+
+    TileLayer ReadTileLayer(const pugi::xml_node& node, float offsetX, float offsetY, bool visible) {
+        TileLayer layer;
+        layer.id = node.attribute("id").as_int();
+        layer.name = node.attribute("name").as_string();
+        layer.visible = visible;
+        layer.opacity = node.attribute("opacity").as_float(1.0f);
+        layer.offsetX = offsetX;
+        layer.offsetY = offsetY;
+        layer.width = node.attribute("width").as_int();
+        layer.height = node.attribute("height").as_int();
+        layer.properties = ReadProperties(node);
+        const std::string where = "layer '" + layer.name + "'";
+        const pugi::xml_node data = node.child("data");
+        if (!data) {
+            return layer;
+        }
+        if (result.map.infinite) {
+            std::int64_t totalCells = 0;
+            for (const pugi::xml_node& chunkNode : data.children("chunk")) {
+                if (layer.chunks.size() == limits.maxChunks) {
+                    throw ImportFailed(where + ": more chunks than allowed");
+                }
+                Chunk chunk;
+                chunk.x = chunkNode.attribute("x").as_int();
+                chunk.y = chunkNode.attribute("y").as_int();
+                chunk.width = chunkNode.attribute("width").as_int();
+                chunk.height = chunkNode.attribute("height").as_int();
+                const std::size_t cells = CheckedCells(chunk.width, chunk.height, where);
+                totalCells += static_cast<std::int64_t>(cells);
+                if (totalCells > limits.maxCellsPerLayer) {
+                    throw ImportFailed(where + ": chunks hold more cells than allowed");
+                }
+                // A chunk node carries no encoding of its own: the data element's applies.
+                pugi::xml_document holder;
+                pugi::xml_node copy = holder.append_copy(chunkNode);
+                copy.append_attribute("encoding") = data.attribute("encoding").as_string();
+                copy.append_attribute("compression") = data.attribute("compression").as_string();
+                chunk.gids = DecodeCells(copy, cells, where);
+                layer.chunks.push_back(std::move(chunk));
+            }
+            return layer;
+        }
+        layer.gids = DecodeCells(data, CheckedCells(layer.width, layer.height, where), where);
+        return layer;
+    }
+
+    ObjectGroup ReadObjectGroup(const pugi::xml_node& node, float offsetX, float offsetY, bool visible) {
+        ObjectGroup group;
+        group.id = node.attribute("id").as_int();
+        group.name = node.attribute("name").as_string();
+        group.visible = visible;
+        group.offsetX = offsetX;
+        group.offsetY = offsetY;
+        group.properties = ReadProperties(node);
+        for (const pugi::xml_node& objectNode : node.children("object")) {
+            if (++objectCount > limits.maxObjects) {
+                throw ImportFailed("map has more objects than allowed");
+            }
+            MapObject object;
+            object.id = objectNode.attribute("id").as_int();
+            object.name = objectNode.attribute("name").as_string();
+            object.type = ClassOf(objectNode);
+            object.x = objectNode.attribute("x").as_float();
+            object.y = objectNode.attribute("y").as_float();
+            object.width = objectNode.attribute("width").as_float();
+            object.height = objectNode.attribute("height").as_float();
+            object.rotation = objectNode.attribute("rotation").as_float();
+            object.visible = objectNode.attribute("visible").as_int(1) != 0;
+            object.gid = static_cast<std::uint32_t>(objectNode.attribute("gid").as_ullong());
+            object.properties = ReadProperties(objectNode);
+            if (object.gid != 0) {
+                object.shape = ObjectShape::Tile;
+            } else if (objectNode.child("ellipse")) {
+                object.shape = ObjectShape::Ellipse;
+            } else if (objectNode.child("point")) {
+                object.shape = ObjectShape::Point;
+            } else if (objectNode.child("text")) {
+                object.shape = ObjectShape::Text;
+            } else if (const pugi::xml_node polygon = objectNode.child("polygon")) {
+                object.shape = ObjectShape::Polygon;
+                object.points = ReadPoints(polygon.attribute("points").as_string());
+            } else if (const pugi::xml_node polyline = objectNode.child("polyline")) {
+                object.shape = ObjectShape::Polyline;
+                object.points = ReadPoints(polyline.attribute("points").as_string());
+            }
+            group.objects.push_back(std::move(object));
+        }
+        return group;
+    }
+
+    std::vector<Point> ReadPoints(std::string_view text) {
+        std::vector<Point> points;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string_view::npos) {
+                end = text.size();
+            }
+            const std::string pair(text.substr(start, end - start));
+            const std::size_t comma = pair.find(',');
+            if (comma != std::string::npos) {
+                if (points.size() == limits.maxObjects) {
+                    throw ImportFailed("polygon has more points than allowed");
+                }
+                points.push_back(
+                    {std::strtof(pair.c_str(), nullptr), std::strtof(pair.c_str() + comma + 1, nullptr)});
+            }
+            start = end + 1;
+        }
+        return points;
+    }
+
+    const FileResolver& resolver;
+    const ImportLimits& limits;
+    ImportResult result;
+    std::size_t objectCount = 0;
+};
+
+}  // namespace
+
+ImportResult ImportMap(std::string_view tmxText, const FileResolver& resolver, const ImportLimits& limits) {
+    return Importer(resolver, limits).Run(tmxText);
+}
+
+std::optional<std::string> ResolveRelativePath(std::string_view baseFolder, std::string_view relative) {
+    if (relative.empty() || relative.front() == '/' || relative.find(':') != std::string_view::npos ||
+        relative.find('\\') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    auto push = [&parts](std::string_view path) {
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            const std::string_view part = path.substr(start, end - start);
+            if (part == "..") {
+                if (parts.empty()) {
+                    return false;
+                }
+                parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.emplace_back(part);
+            }
+            start = end + 1;
+        }
+        return true;
+    };
+    if (!push(baseFolder) || !push(relative) || parts.empty()) {
+        return std::nullopt;
+    }
+    std::string joined = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        joined += "/" + parts[i];
+    }
+    return joined;
+}
+
+std::optional<std::pair<int, int>> PngSize(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), signature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    auto readBigEndian = [&bytes](std::size_t at) {
+        return static_cast<int>((static_cast<std::uint32_t>(bytes[at]) << 24) |
+                                (static_cast<std::uint32_t>(bytes[at + 1]) << 16) |
+                                (static_cast<std::uint32_t>(bytes[at + 2]) << 8) |
+                                static_cast<std::uint32_t>(bytes[at + 3]));
+    };
+    return std::make_pair(readBigEndian(16), readBigEndian(20));
+}
+
+}  // namespace Engine::Tiled

@@ -1,0 +1,83 @@
+#include "engine/platform/Application.h"
+
+#include "engine/core/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Platform::Application;
+
+// Replaces the system's open-URL call with a recorder for one test.
+class RecordedOpener {
+public:
+    explicit RecordedOpener(bool succeed = true) {
+        previous = Application::SetUrlOpener([this, succeed](const std::string& url, std::string& error) {
+            opened.push_back(url);
+            if (!succeed) {
+                error = "no browser";
+            }
+            return succeed;
+        });
+    }
+    ~RecordedOpener() { Application::SetUrlOpener(previous); }
+    RecordedOpener(const RecordedOpener&) = delete;
+    RecordedOpener& operator=(const RecordedOpener&) = delete;
+
+    std::vector<std::string> opened;
+
+private:
+    Application::UrlOpener previous;
+};
+
+class OpenableUrl : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OpenableUrl, IsHandedToTheSystemUnchanged) {
+    RecordedOpener opener;
+    EXPECT_TRUE(Application::OpenUrl(GetParam()));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenableUrl,
+                         ::testing::Values("https://example.org/downloads/client.apk",
+                                           "http://127.0.0.1:8080/a?b=c#d", "HTTPS://Example.org",
+                                           "https://user@host/path"));
+
+class RefusedUrl : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RefusedUrl, IsNeverHandedToTheSystem) {
+    RecordedOpener opener;
+    Engine::ConsoleCapture console;
+    EXPECT_FALSE(Application::OpenUrl(GetParam()));
+    EXPECT_TRUE(opener.opened.empty());
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0].level, Engine::ConsoleLevel::Error);
+    EXPECT_TRUE(console.Contains("OpenUrl refused")) << console.Lines()[0].text;
+    EXPECT_EQ(console.Lines()[0].text.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedUrl,
+                         ::testing::Values("", "file:///etc/passwd", "ftp://example.org/file",
+                                           "javascript:alert(1)", "--help", "example.org", "https://",
+                                           "https:///path", "http://:80/", "https://user@/x",
+                                           "https://exa mple.org", "https://example.org/\nrm",
+                                           "httpx://example.org"));
+
+TEST(Application, RefusedSchemeIsExplainedOnTheConsole) {
+    RecordedOpener opener;
+    Engine::ConsoleCapture console;
+    Application::OpenUrl("file:///etc/passwd");
+    EXPECT_TRUE(console.Contains("only http and https addresses are opened"));
+}
+
+TEST(Application, FailureOfTheSystemCallIsReported) {
+    RecordedOpener opener(false);
+    Engine::ConsoleCapture console;
+    EXPECT_FALSE(Application::OpenUrl("https://example.org"));
+    EXPECT_TRUE(console.Contains("no browser"));
+}
+
+}  // namespace
