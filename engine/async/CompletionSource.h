@@ -80,6 +80,10 @@ private:
         }
 
         ~Shared() {
+            // Nobody holds the task any more: there is no one to tell.
+            if (state.use_count() == 1) {
+                return;
+            }
             if (Claim()) {
                 Deliver(
                     [](Detail::State<T>& broken) { broken.Fail(std::make_exception_ptr(BrokenPromise())); });

@@ -267,7 +267,8 @@ public:
         }
     }
 
-    // Calls callback on the main thread once the task has finished (at once when it already has).
+    // Calls callback on the main thread once the task has finished (at once when it already has). The
+    // callback is kept in the task's state until then, so it must not hold the task itself.
     void OnCompleted(std::function<void()> callback) const {
         if (IsCompleted()) {
             callback();
@@ -338,21 +339,27 @@ inline Task<void> Promise<void>::get_return_object() {
 
 void ReportForgottenFailure(const std::string& what, const std::exception_ptr& error);
 
+namespace Detail {
+// Waits for a task nobody else awaits and writes its failure. A coroutine rather than a callback on the
+// task's state, so that nothing keeps the state alive in a cycle when the task never finishes.
+template <typename T>
+Task<void> WatchForgotten(Task<T> task, std::string what) {
+    try {
+        (void)co_await task;
+    } catch (const TaskCanceled&) {
+    } catch (...) {
+        ReportForgottenFailure(what, std::current_exception());
+    }
+}
+}  // namespace Detail
+
 // Lets a task run on its own: nobody awaits it, and a failure is written to the console as
 // "<what> failed: <message>". A cancelled task is not a failure.
 template <typename T>
 void Forget(const Task<T>& task, std::string what) {
-    if (!task.IsValid()) {
-        return;
+    if (task.IsValid()) {
+        (void)Detail::WatchForgotten(task, std::move(what));
     }
-    Task<T> watched = task;
-    watched.OnCompleted([watched, what = std::move(what)] {
-        if (watched.IsFaulted()) {
-            ReportForgottenFailure(what, watched.Exception());
-        } else {
-            (void)watched.Exception();
-        }
-    });
 }
 
 }  // namespace Engine::Async

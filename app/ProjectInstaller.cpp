@@ -1,0 +1,36 @@
+#include "app/ProjectInstaller.h"
+
+#include "game/core/Events/EventBus.h"
+#include "game/core/Logging/GameLogger.h"
+#include "game/core/Services/ConfigService.h"
+
+namespace App {
+
+// The registry in its fixed order. Constructor dependencies are listed after the implementation;
+// the other dependencies are injected fields, filled through each implementation's Inject.
+void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
+    // 1. ILogger
+    container.Bind<Logging::ILogger, Logging::GameLogger>();
+    // 2. INakamaService: NakamaService(ILogger); disposed
+    // 3. IConfigService
+    container.Bind<Services::IConfigService, Services::ConfigService>();
+    // 4. IPlayerProgressService: PlayerProgressService; injects nakamaService
+    // 5. IEventBus
+    container.Bind<Services::IEventBus, Services::EventBus>();
+    // 6. INetworkingManager: NetworkingManager; injects eventBus, matchmakingService, nakamaService; disposed
+    // 7. IMatchmakingService: MatchmakingService; injects nakamaService, eventBus,
+    // playerSpawnManagerProvider,
+    //    matchEventHandler, configService
+    // 8. IPlayerSpawnManagerProvider: PlayerSpawnManagerProvider
+    // 9. IMatchEventHandler: MatchEventHandler; injects nakamaService, eventBus, playerSpawnManagerProvider,
+    //    configService
+    // 10. IMetaserverService: MetaserverService
+    // 11. IAssetBundleManager: AssetBundleManager
+    // 12. IMapLoaderService: MapLoaderService(IMetaserverService, IAssetBundleManager)
+    // 13. IMapReadyGate: MapReadyGate
+    // 14. IMapStreamingHandler: MapStreamingHandler(IEventBus); disposed
+    // 15. IRaidLauncher: RaidLauncher(IMetaserverService, IMatchmakingService)
+    // 16. IThemeService: ThemeService
+}
+
+}  // namespace App

@@ -1,0 +1,118 @@
+#include "engine/net/NakamaStorage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <utility>
+
+#include "engine/net/NakamaJson.h"
+
+namespace Engine::Net {
+namespace {
+
+using NakamaJson::Integer;
+using NakamaJson::Member;
+using NakamaJson::Text;
+
+nlohmann::json ParseReply(const std::string& text, const char* what) {
+    nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
+    if (!reply.is_object()) {
+        throw std::runtime_error(std::string("Unreadable ") + what + " reply from the game server");
+    }
+    return reply;
+}
+
+Async::Task<std::vector<NakamaStorageObject>> Read(std::shared_ptr<const NakamaHttp> http,
+                                                   std::string authorization, std::string body) {
+    const std::string text =
+        co_await http->SendAsync("POST", "/v2/storage", std::move(body), std::move(authorization));
+    const nlohmann::json reply = ParseReply(text, "storage read");
+    std::vector<NakamaStorageObject> objects;
+    if (const nlohmann::json* list = Member(reply, "objects"); list && list->is_array()) {
+        for (const nlohmann::json& item : *list) {
+            NakamaStorageObject object;
+            object.collection = Text(item, "collection");
+            object.key = Text(item, "key");
+            object.userId = Text(item, "user_id");
+            object.value = Text(item, "value");
+            object.version = Text(item, "version");
+            object.permissionRead = Integer(item, "permission_read");
+            object.permissionWrite = Integer(item, "permission_write");
+            object.createTime = Text(item, "create_time");
+            object.updateTime = Text(item, "update_time");
+            objects.push_back(std::move(object));
+        }
+    }
+    co_return objects;
+}
+
+Async::Task<std::vector<NakamaStorageObjectAck>> Write(std::shared_ptr<const NakamaHttp> http,
+                                                       std::string authorization, std::string body) {
+    const std::string text =
+        co_await http->SendAsync("PUT", "/v2/storage", std::move(body), std::move(authorization));
+    const nlohmann::json reply = ParseReply(text, "storage write");
+    std::vector<NakamaStorageObjectAck> acks;
+    if (const nlohmann::json* list = Member(reply, "acks"); list && list->is_array()) {
+        for (const nlohmann::json& item : *list) {
+            NakamaStorageObjectAck ack;
+            ack.collection = Text(item, "collection");
+            ack.key = Text(item, "key");
+            ack.version = Text(item, "version");
+            ack.userId = Text(item, "user_id");
+            ack.createTime = Text(item, "create_time");
+            ack.updateTime = Text(item, "update_time");
+            acks.push_back(std::move(ack));
+        }
+    }
+    co_return acks;
+}
+
+}  // namespace
+
+NakamaStorage::NakamaStorage(std::shared_ptr<const NakamaHttp> storageHttp) : http(std::move(storageHttp)) {}
+
+Async::Task<std::vector<NakamaStorageObject>> NakamaStorage::ReadObjectsAsync(
+    NakamaSession session, std::vector<NakamaStorageObjectId> ids) const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const NakamaStorageObjectId& id : ids) {
+        nlohmann::json item = {{"collection", id.collection}, {"key", id.key}};
+        if (!id.userId.empty()) {
+            item["user_id"] = id.userId;
+        }
+        list.push_back(std::move(item));
+    }
+    const nlohmann::json body = {{"object_ids", std::move(list)}};
+    std::string text;
+    try {
+        text = NakamaJson::Dump(body);
+    } catch (...) {
+        return Async::Task<std::vector<NakamaStorageObject>>::FromException(std::current_exception());
+    }
+    return Read(http, NakamaHttp::BearerAuthorization(session), std::move(text));
+}
+
+Async::Task<std::vector<NakamaStorageObjectAck>> NakamaStorage::WriteObjectsAsync(
+    NakamaSession session, std::vector<NakamaStorageObjectWrite> objects) const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const NakamaStorageObjectWrite& object : objects) {
+        nlohmann::json item = {{"collection", object.collection},
+                               {"key", object.key},
+                               {"value", object.value},
+                               {"permission_read", object.permissionRead},
+                               {"permission_write", object.permissionWrite}};
+        if (!object.version.empty()) {
+            item["version"] = object.version;
+        }
+        list.push_back(std::move(item));
+    }
+    const nlohmann::json body = {{"objects", std::move(list)}};
+    std::string text;
+    try {
+        text = NakamaJson::Dump(body);
+    } catch (...) {
+        return Async::Task<std::vector<NakamaStorageObjectAck>>::FromException(std::current_exception());
+    }
+    return Write(http, NakamaHttp::BearerAuthorization(session), std::move(text));
+}
+
+}  // namespace Engine::Net

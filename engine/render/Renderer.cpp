@@ -1,0 +1,350 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Console.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Texture.h"
+#include "engine/render/internal/FontLibrary.h"
+#include "engine/render/internal/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+namespace Engine::Render {
+
+namespace {
+Uint8 ToByte(float channel) {
+    if (channel <= 0.0f) {
+        return 0;
+    }
+    if (channel >= 1.0f) {
+        return 255;
+    }
+    return static_cast<Uint8>(std::lround(channel * 255.0f));
+}
+
+SDL_FRect ToSdl(const PixelRect& rect) {
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
+void SetColor(SDL_Renderer* renderer, Color color) {
+    SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+}
+}  // namespace
+
+// Textures of rendered text runs, white (tinted when drawn) or in the emoji font's own colours.
+struct Renderer::TextCache {
+    static constexpr std::size_t LIMIT = 2048;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> runs;
+};
+
+Renderer::Renderer(std::shared_ptr<Internal::RendererState> rendererState)
+    : state(std::move(rendererState)), textCache(std::make_unique<TextCache>()) {
+    SDL_SetRenderDrawBlendMode(state->renderer, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Clear(Color color) {
+    SDL_Renderer* sdl = state->renderer;
+    // Clearing ignores the clip rectangle's absence but not its presence: clear the whole target.
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SetColor(sdl, color);
+    SDL_RenderClear(sdl);
+    ApplyClip();
+}
+
+void Renderer::FillRect(const PixelRect& rect, Color color) {
+    if (rect.Empty() || color.a <= 0.0f) {
+        return;
+    }
+    SetColor(state->renderer, color);
+    const SDL_FRect sdlRect = ToSdl(rect);
+    SDL_RenderFillRectF(state->renderer, &sdlRect);
+}
+
+void Renderer::DrawRectOutline(const PixelRect& rect, Color color, float thickness) {
+    if (rect.Empty() || thickness <= 0.0f) {
+        return;
+    }
+    const float t = std::min(thickness, std::min(rect.width, rect.height) / 2.0f);
+    FillRect({rect.x, rect.y, rect.width, t}, color);
+    FillRect({rect.x, rect.Bottom() - t, rect.width, t}, color);
+    FillRect({rect.x, rect.y + t, t, rect.height - 2 * t}, color);
+    FillRect({rect.Right() - t, rect.y + t, t, rect.height - 2 * t}, color);
+}
+
+void Renderer::DrawLine(float x1, float y1, float x2, float y2, Color color) {
+    SetColor(state->renderer, color);
+    SDL_RenderDrawLineF(state->renderer, x1, y1, x2, y2);
+}
+
+void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination, const DrawOptions& options) {
+    SDL_Texture* sdlTexture = texture.Handle().Get();
+    if (sdlTexture == nullptr || destination.Empty() || options.tint.a <= 0.0f) {
+        return;
+    }
+    SDL_SetTextureColorMod(sdlTexture, ToByte(options.tint.r), ToByte(options.tint.g),
+                           ToByte(options.tint.b));
+    SDL_SetTextureAlphaMod(sdlTexture, ToByte(options.tint.a));
+    SDL_Rect source{};
+    if (options.source) {
+        source = {static_cast<int>(std::lround(options.source->x)),
+                  static_cast<int>(std::lround(options.source->y)),
+                  static_cast<int>(std::lround(options.source->width)),
+                  static_cast<int>(std::lround(options.source->height))};
+    }
+    const SDL_FRect destinationRect = ToSdl(destination);
+    int flip = SDL_FLIP_NONE;
+    if (options.flipX) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (options.flipY) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    SDL_RenderCopyExF(state->renderer, sdlTexture, options.source ? &source : nullptr, &destinationRect,
+                      options.angleDegrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+namespace {
+// Left and right insets of a rounded rectangle's row at height yc.
+void RowInsets(const PixelRect& rect, const float r[4], float yc, float& left, float& right) {
+    auto inset = [&](float radius, bool topCorner) {
+        if (radius < 0.5f) {
+            return 0.0f;
+        }
+        const float centreY = topCorner ? rect.y + radius : rect.Bottom() - radius;
+        const float dy = topCorner ? centreY - yc : yc - centreY;
+        if (dy <= 0.0f) {
+            return 0.0f;
+        }
+        return radius - std::sqrt(std::max(0.0f, radius * radius - dy * dy));
+    };
+    left = std::max(inset(r[0], true), inset(r[3], false));
+    right = std::max(inset(r[1], true), inset(r[2], false));
+}
+}  // namespace
+
+void Renderer::DrawRoundedBorder(const PixelRect& rect, const float radii[4], float thickness, Color color) {
+    if (rect.Empty() || color.a <= 0.0f || thickness <= 0.0f) {
+        return;
+    }
+    const float limit = std::min(rect.width, rect.height) / 2.0f;
+    float outer[4];
+    float inner[4];
+    for (int i = 0; i < 4; ++i) {
+        outer[i] = std::clamp(radii[i], 0.0f, limit);
+        inner[i] = std::max(0.0f, outer[i] - thickness);
+    }
+    const PixelRect innerRect{rect.x + thickness, rect.y + thickness, rect.width - 2 * thickness,
+                              rect.height - 2 * thickness};
+    SetColor(state->renderer, color);
+    std::vector<SDL_FRect> spans;
+    const int top = static_cast<int>(std::floor(rect.y));
+    const int bottom = static_cast<int>(std::ceil(rect.Bottom()));
+    for (int row = top; row < bottom; ++row) {
+        const float y0 = std::max(static_cast<float>(row), rect.y);
+        const float y1 = std::min(static_cast<float>(row + 1), rect.Bottom());
+        if (y1 <= y0) {
+            continue;
+        }
+        const float yc = (y0 + y1) / 2.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+        RowInsets(rect, outer, yc, left, right);
+        const float x0 = rect.x + left;
+        const float x1 = rect.Right() - right;
+        if (innerRect.Empty() || yc < innerRect.y || yc >= innerRect.Bottom()) {
+            if (x1 > x0) {
+                spans.push_back({x0, y0, x1 - x0, y1 - y0});
+            }
+            continue;
+        }
+        float innerLeft = 0.0f;
+        float innerRight = 0.0f;
+        RowInsets(innerRect, inner, yc, innerLeft, innerRight);
+        const float i0 = std::max(x0, innerRect.x + innerLeft);
+        const float i1 = std::min(x1, innerRect.Right() - innerRight);
+        if (i0 > x0) {
+            spans.push_back({x0, y0, i0 - x0, y1 - y0});
+        }
+        if (x1 > i1) {
+            spans.push_back({i1, y0, x1 - i1, y1 - y0});
+        }
+    }
+    if (!spans.empty()) {
+        SDL_RenderFillRectsF(state->renderer, spans.data(), static_cast<int>(spans.size()));
+    }
+}
+
+void Renderer::FillRoundedRect(const PixelRect& rect, const float radii[4], Color color) {
+    if (rect.Empty() || color.a <= 0.0f) {
+        return;
+    }
+    const float limit = std::min(rect.width, rect.height) / 2.0f;
+    float r[4];
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        r[i] = std::clamp(radii[i], 0.0f, limit);
+        any = any || r[i] >= 0.5f;
+    }
+    if (!any) {
+        FillRect(rect, color);
+        return;
+    }
+    // Scanlines: each row is inset at the left and right by the corner circles it crosses.
+    SetColor(state->renderer, color);
+    const int top = static_cast<int>(std::floor(rect.y));
+    const int bottom = static_cast<int>(std::ceil(rect.Bottom()));
+    std::vector<SDL_FRect> rows;
+    rows.reserve(static_cast<std::size_t>(bottom - top));
+    for (int row = top; row < bottom; ++row) {
+        const float y0 = std::max(static_cast<float>(row), rect.y);
+        const float y1 = std::min(static_cast<float>(row + 1), rect.Bottom());
+        if (y1 <= y0) {
+            continue;
+        }
+        const float yc = (y0 + y1) / 2.0f;
+        float left = 0.0f;
+        float right = 0.0f;
+        RowInsets(rect, r, yc, left, right);
+        const float width = rect.width - left - right;
+        if (width > 0.0f) {
+            rows.push_back({rect.x + left, y0, width, y1 - y0});
+        }
+    }
+    SDL_RenderFillRectsF(state->renderer, rows.data(), static_cast<int>(rows.size()));
+}
+
+float Renderer::DrawText(std::string_view text, float x, float y, float pixelSize, FontStyle style,
+                         Color color) {
+    if (text.empty()) {
+        return 0.0f;
+    }
+    auto& library = Internal::FontLibrary::Get();
+    const int size = Internal::FontLibrary::PixelSize(pixelSize);
+    float pen = x;
+    for (const Internal::TextRun& run : library.Runs(text, size, style)) {
+        const std::string key = std::to_string(run.faceId) + ':' + run.text;
+        auto found = textCache->runs.find(key);
+        if (found == textCache->runs.end()) {
+            if (textCache->runs.size() >= TextCache::LIMIT) {
+                textCache->runs.clear();
+            }
+            SDL_Surface* surface =
+                TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+            std::shared_ptr<Texture> texture;
+            if (surface != nullptr) {
+                SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(state->renderer, surface);
+                if (sdlTexture != nullptr) {
+                    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+                    auto handle = std::make_unique<Internal::TextureHandle>();
+                    handle->owner = state;
+                    handle->texture = sdlTexture;
+                    texture = std::make_shared<Texture>(std::move(handle), surface->w, surface->h);
+                }
+                SDL_FreeSurface(surface);
+            }
+            // A run that cannot be rendered is remembered as empty so it is not tried every frame.
+            found = textCache->runs.emplace(key, texture).first;
+        }
+        if (found->second) {
+            const Texture& texture = *found->second;
+            DrawOptions options;
+            options.tint = run.colour ? Color{1.0f, 1.0f, 1.0f, color.a} : color;
+            const float height = static_cast<float>(texture.Height()) * run.scale;
+            DrawTexture(texture, {pen, y, static_cast<float>(texture.Width()) * run.scale, height}, options);
+        }
+        pen += run.width;
+    }
+    return pen - x;
+}
+
+void Renderer::PushClip(const PixelRect& rect) {
+    clips.push_back(clips.empty() ? rect : clips.back().Intersect(rect));
+    ApplyClip();
+}
+
+void Renderer::PopClip() {
+    if (!clips.empty()) {
+        clips.pop_back();
+    }
+    ApplyClip();
+}
+
+void Renderer::ApplyClip() {
+    if (clips.empty()) {
+        SDL_RenderSetClipRect(state->renderer, nullptr);
+        return;
+    }
+    const PixelRect& clip = clips.back();
+    // SDL takes an empty clip rectangle as "no clipping"; a one-pixel rectangle outside the target
+    // clips everything instead.
+    SDL_Rect rect{static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+                  static_cast<int>(std::ceil(clip.Right()) - std::floor(clip.x)),
+                  static_cast<int>(std::ceil(clip.Bottom()) - std::floor(clip.y))};
+    if (clip.Empty()) {
+        rect = {-2, -2, 1, 1};
+    }
+    SDL_RenderSetClipRect(state->renderer, &rect);
+}
+
+void Renderer::SetTarget(RenderTarget* newTarget) {
+    target = newTarget;
+    ApplyTarget();
+}
+
+void Renderer::SetFrameTarget(const std::shared_ptr<Texture>& frame) {
+    frameTarget = frame;
+    ApplyTarget();
+}
+
+void Renderer::ApplyTarget() {
+    SDL_Texture* texture = nullptr;
+    if (target != nullptr) {
+        texture = target->GetTexture()->Handle().Get();
+    } else if (frameTarget) {
+        texture = frameTarget->Handle().Get();
+    }
+    if (SDL_SetRenderTarget(state->renderer, texture) != 0) {
+        Console::Error(std::string("Cannot change the render target: ") + SDL_GetError());
+    }
+    ApplyClip();
+}
+
+Vector2Int Renderer::OutputSize() const {
+    if (target != nullptr) {
+        return {target->Width(), target->Height()};
+    }
+    if (frameTarget) {
+        return {frameTarget->Width(), frameTarget->Height()};
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(state->renderer, &w, &h);
+    return {w, h};
+}
+
+Image Renderer::ReadPixels() const {
+    Image image;
+    const Vector2Int size = OutputSize();
+    if (size.x <= 0 || size.y <= 0) {
+        return image;
+    }
+    image.width = size.x;
+    image.height = size.y;
+    image.rgba.resize(static_cast<std::size_t>(size.x) * size.y * 4);
+    // Reading honours neither clip nor viewport: read the whole target.
+    SDL_RenderSetClipRect(state->renderer, nullptr);
+    const SDL_Rect whole{0, 0, size.x, size.y};
+    if (SDL_RenderReadPixels(state->renderer, &whole, Internal::RGBA_FORMAT, image.rgba.data(), size.x * 4) !=
+        0) {
+        Console::Error(std::string("Cannot read the rendered pixels: ") + SDL_GetError());
+        image = {};
+    }
+    const_cast<Renderer*>(this)->ApplyClip();
+    return image;
+}
+
+}  // namespace Engine::Render

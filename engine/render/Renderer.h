@@ -1,0 +1,84 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/Image.h"
+#include "engine/render/PixelRect.h"
+
+namespace Engine::Render {
+
+class RenderTarget;
+class Texture;
+
+namespace Internal {
+struct RendererState;
+}
+
+// How a texture is drawn.
+struct DrawOptions {
+    std::optional<PixelRect> source;     // part of the texture in texture pixels; the whole texture if unset
+    Color tint{1.0f, 1.0f, 1.0f, 1.0f};  // multiplies the texture's colour and alpha
+    float angleDegrees = 0.0f;           // clockwise, about the destination's centre
+    bool flipX = false;
+    bool flipY = false;
+};
+
+// Draws into the window's frame or into an offscreen target. Coordinates are output pixels of the
+// current target, origin top-left, y down. Alpha blending is on. Owned by its Window; main thread only.
+class Renderer final {
+public:
+    explicit Renderer(std::shared_ptr<Internal::RendererState> rendererState);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void Clear(Color color);
+    void FillRect(const PixelRect& rect, Color color);
+    void DrawRectOutline(const PixelRect& rect, Color color, float thickness = 1.0f);
+    void DrawLine(float x1, float y1, float x2, float y2, Color color);
+    void DrawTexture(const Texture& texture, const PixelRect& destination, const DrawOptions& options = {});
+    // A rectangle with rounded corners (radii: top-left, top-right, bottom-right, bottom-left), each
+    // radius limited to half the shorter side.
+    void FillRoundedRect(const PixelRect& rect, const float radii[4], Color color);
+    // The ring between a rounded rectangle and the same shape inset by thickness.
+    void DrawRoundedBorder(const PixelRect& rect, const float radii[4], float thickness, Color color);
+    // One line of text, its top-left corner at (x, y); colour emoji keep their colours and take only the
+    // alpha. Rendered runs are cached as textures. Returns the width drawn.
+    float DrawText(std::string_view text, float x, float y, float pixelSize, FontStyle style, Color color);
+
+    // Clipping nests: each pushed rectangle is intersected with the current one.
+    void PushClip(const PixelRect& rect);
+    void PopClip();
+
+    // Null draws into the window's frame again. The target must outlive its use as a target.
+    void SetTarget(RenderTarget* target);
+    RenderTarget* Target() const { return target; }
+
+    // Size of the current target in pixels.
+    Vector2Int OutputSize() const;
+    // The current target's pixels.
+    Image ReadPixels() const;
+
+    // For engine_render's own sources.
+    const std::shared_ptr<Internal::RendererState>& State() const { return state; }
+    // The window's frame texture that stands for "no target" (null draws on the backbuffer).
+    void SetFrameTarget(const std::shared_ptr<Texture>& frame);
+
+private:
+    void ApplyTarget();
+    void ApplyClip();
+
+    struct TextCache;
+
+    std::shared_ptr<Internal::RendererState> state;
+    std::unique_ptr<TextCache> textCache;
+    RenderTarget* target = nullptr;
+    std::shared_ptr<Texture> frameTarget;
+    std::vector<PixelRect> clips;
+};
+
+}  // namespace Engine::Render

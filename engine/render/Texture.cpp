@@ -1,0 +1,85 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Console.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/internal/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+namespace Engine::Render {
+
+namespace {
+std::shared_ptr<Texture> FromSurface(Renderer& renderer, SDL_Surface* surface, const std::string& name) {
+    SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(renderer.State()->renderer, surface);
+    if (sdlTexture == nullptr) {
+        Console::Error("Cannot create a texture from " + name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    auto handle = std::make_unique<Internal::TextureHandle>();
+    handle->owner = renderer.State();
+    handle->texture = sdlTexture;
+    return std::make_shared<Texture>(std::move(handle), surface->w, surface->h);
+}
+}  // namespace
+
+Texture::Texture(std::unique_ptr<Internal::TextureHandle> textureHandle, int textureWidth, int textureHeight)
+    : handle(std::move(textureHandle)), width(textureWidth), height(textureHeight) {}
+
+Texture::~Texture() {
+    // A renderer frees its textures when it goes; only a living one's texture is ours to free.
+    if (SDL_Texture* texture = handle->Get()) {
+        SDL_DestroyTexture(texture);
+    }
+}
+
+bool Texture::IsValid() const {
+    return handle->Get() != nullptr;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFile(Renderer& renderer, const std::string& path) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (surface == nullptr) {
+        Console::Error("Cannot load texture " + path + ": " + IMG_GetError());
+        return nullptr;
+    }
+    auto texture = FromSurface(renderer, surface, path);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromBytes(Renderer& renderer, std::span<const std::uint8_t> bytes,
+                                                const std::string& nameForErrors) {
+    if (bytes.empty()) {
+        Console::Error("Cannot load texture " + nameForErrors + ": no data");
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
+    if (surface == nullptr) {
+        Console::Error("Cannot load texture " + nameForErrors + ": " + IMG_GetError());
+        return nullptr;
+    }
+    auto texture = FromSurface(renderer, surface, nameForErrors);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::FromImage(Renderer& renderer, const Image& image) {
+    if (image.Empty()) {
+        Console::Error("Cannot create a texture from an empty image");
+        return nullptr;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
+                                           image.height, 32, image.width * 4, Internal::RGBA_FORMAT);
+    if (surface == nullptr) {
+        Console::Error(std::string("Cannot create a texture from an image: ") + SDL_GetError());
+        return nullptr;
+    }
+    auto texture = FromSurface(renderer, surface, "an image");
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+}  // namespace Engine::Render

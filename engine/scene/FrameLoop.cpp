@@ -1,0 +1,86 @@
+#include "engine/scene/FrameLoop.h"
+
+#include "engine/async/Scheduler.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+
+namespace Engine::Scene {
+
+FrameLoop::FrameLoop(FrameHooks frameHooks)
+    : hooks(std::move(frameHooks)), scenes(SceneManager::Instance()) {}
+
+bool FrameLoop::RunFrame() {
+    if (quitDelivered) {
+        return false;
+    }
+    Time::Time::BeginFrame();
+    if (hooks.pollEvents && !hooks.pollEvents()) {
+        quitRequested = true;
+    }
+    if (quitRequested) {
+        DeliverQuit();
+        return false;
+    }
+    if (hooks.processInput) {
+        hooks.processInput();
+    }
+
+    // Start also runs before the fixed steps, so that what woke at the end of the last frame (a
+    // loaded scene) has started before its first FixedUpdate.
+    scenes.RunStart();
+    while (Time::Time::FixedStepDue()) {
+        Time::Time::ConsumeFixedStep();
+        scenes.RunFixedUpdate();
+        if (hooks.physicsStep) {
+            hooks.physicsStep(Time::Time::FixedDeltaTime());
+        }
+        if (hooks.deliverTriggers) {
+            hooks.deliverTriggers();
+        }
+    }
+    scenes.RunStart();
+    scenes.RunUpdate();
+    Async::Scheduler::Main().RunFrame();
+    scenes.RunLateUpdate();
+    scenes.ProcessDestroyed();
+    scenes.ProcessPendingLoad();
+    if (hooks.render) {
+        hooks.render();
+    }
+
+    if (quitRequested) {
+        DeliverQuit();
+        return false;
+    }
+    return true;
+}
+
+void FrameLoop::Run() {
+    while (RunFrame()) {
+    }
+    Shutdown();
+}
+
+void FrameLoop::SetPaused(bool paused) {
+    if (paused == isPaused) {
+        return;
+    }
+    isPaused = paused;
+    scenes.SendApplicationPause(paused);
+}
+
+void FrameLoop::DeliverQuit() {
+    if (quitDelivered) {
+        return;
+    }
+    quitDelivered = true;
+    scenes.SendApplicationQuit();
+}
+
+void FrameLoop::Shutdown() {
+    DeliverQuit();
+    scenes.UnloadAll();
+    Async::Scheduler::Main().Clear();
+}
+
+}  // namespace Engine::Scene

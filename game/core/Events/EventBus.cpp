@@ -1,0 +1,54 @@
+#include "game/core/Events/EventBus.h"
+
+#include <algorithm>
+
+namespace Services {
+
+void EventBus::Clear() {
+    _handlers.clear();
+}
+
+void EventBus::PublishErased(std::type_index type, const void* evt) {
+    if (evt == nullptr) {
+        return;
+    }
+    const auto it = _handlers.find(type);
+    if (it == _handlers.end()) {
+        return;
+    }
+    // A copy: handlers may subscribe, unsubscribe or publish while we walk it.
+    const std::vector<ErasedHandler> handlers = it->second;
+    for (const ErasedHandler& handler : handlers) {
+        handler.call(evt);
+    }
+}
+
+void EventBus::SubscribeErased(std::type_index type, ErasedHandler handler) {
+    if (!handler.call) {
+        return;
+    }
+    std::vector<ErasedHandler>& handlers = _handlers[type];
+    const bool present = std::any_of(handlers.begin(), handlers.end(),
+                                     [&](const ErasedHandler& existing) { return existing.SameAs(handler); });
+    if (!present) {
+        handlers.push_back(std::move(handler));
+    }
+}
+
+void EventBus::UnsubscribeErased(std::type_index type, const ErasedHandler& handler) {
+    const auto it = _handlers.find(type);
+    if (it == _handlers.end()) {
+        return;
+    }
+    std::vector<ErasedHandler>& handlers = it->second;
+    const auto found = std::find_if(handlers.begin(), handlers.end(),
+                                    [&](const ErasedHandler& existing) { return existing.SameAs(handler); });
+    if (found != handlers.end()) {
+        handlers.erase(found);
+    }
+    if (handlers.empty()) {
+        _handlers.erase(it);
+    }
+}
+
+}  // namespace Services

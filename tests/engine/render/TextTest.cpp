@@ -1,0 +1,85 @@
+#include "engine/render/Fonts.h"
+
+#include "engine/render/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace Engine::Render {
+namespace {
+
+const Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+const Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
+
+Image DrawLine(const std::string& text, int width = 200, int height = 40) {
+    Window window({"text", width, height, true});
+    window.BeginFrame(BLACK);
+    window.GetRenderer().DrawText(text, 2, 2, 20, FontStyle::Normal, WHITE);
+    return window.ReadPixels();
+}
+
+TEST(Text, CyrillicAndLatinDrawVisiblePixels) {
+    for (const std::string text : {"Hello", "Привет"}) {
+        const Image pixels = DrawLine(text);
+        EXPECT_GT(pixels.CountPixelsDifferentFrom(BLACK), 30u) << text;
+        EXPECT_GT(Fonts::MeasureWidth(text, 20), 30.0f) << text;
+    }
+}
+
+TEST(Text, EmojiIsDrawnInColourAtLineHeight) {
+    const Image pixels = DrawLine("💡");
+    // Colour: some drawn pixel is far from grey.
+    std::size_t coloured = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const Color c = pixels.At(x, y);
+            if (std::abs(c.r - c.b) > 0.3f || std::abs(c.g - c.b) > 0.3f) {
+                ++coloured;
+            }
+        }
+    }
+    EXPECT_GT(coloured, 20u);
+    const float width = Fonts::MeasureWidth("💡", 20);
+    EXPECT_GT(width, 10.0f);
+    EXPECT_LT(width, 40.0f);  // scaled from the bitmap strike to the line
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "engine_render_emoji.png";
+    EXPECT_TRUE(pixels.SavePng(out.string()));
+}
+
+TEST(Text, WrapBreaksAtSpacesAndInsideOverlongWords) {
+    const float word = Fonts::MeasureWidth("aaaa", 16);
+    const auto lines = Fonts::WrapLines("aaaa aaaa aaaa", 16, FontStyle::Normal, word * 2.2f);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "aaaa aaaa");
+    EXPECT_EQ(lines[1], "aaaa");
+
+    const auto cut = Fonts::WrapLines("aaaaaaaa", 16, FontStyle::Normal, word);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0], "aaaa");
+    EXPECT_EQ(Fonts::WrapLines("one\ntwo", 16, FontStyle::Normal, 1000).size(), 2u);
+    EXPECT_EQ(Fonts::WrapLines("", 16, FontStyle::Normal, 10).size(), 1u);
+}
+
+TEST(Text, CaretOffsetsGrowPerCodePoint) {
+    const auto offsets = Fonts::CaretOffsets("Аб💡", 16);
+    ASSERT_EQ(offsets.size(), 4u);
+    EXPECT_EQ(offsets[0], 0.0f);
+    EXPECT_LT(offsets[1], offsets[2]);
+    EXPECT_LT(offsets[2], offsets[3]);
+}
+
+TEST(Utf8, DecodesMalformedBytesAsReplacementCharacters) {
+    EXPECT_EQ(Utf8::Length("Привет"), 6u);
+    EXPECT_EQ(Utf8::Utf16Length("a💡"), 3u);
+    const auto decoded =
+        Utf8::Decode(std::string("a\xff"
+                                 "b",
+                                 3));
+    ASSERT_EQ(decoded.size(), 3u);
+    EXPECT_EQ(decoded[1], U'\xFFFD');
+    EXPECT_EQ(Utf8::Encode(Utf8::Decode("Ж💡")), "Ж💡");
+}
+
+}  // namespace
+}  // namespace Engine::Render
