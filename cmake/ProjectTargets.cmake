@@ -58,3 +58,19 @@ function(project_test name)
         PROPERTIES LABELS ${ARG_LABEL}
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# project_fuzz_target(<name> SOURCES ... [DEPS ...])
+# A libFuzzer entry point for a decoder of outside input. Built only by the fuzz preset (clang), which
+# also instruments our libraries for coverage; scripts/fuzz runs every target for a bounded time.
+function(project_fuzz_target name)
+    if(NOT FUZZING)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    project_apply_settings(${name})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY PROJECT_FUZZ_TARGETS ${name})
+endfunction()

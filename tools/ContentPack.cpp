@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             writer.WriteFile(target);
             const std::string hash = Md5Hex(bytes);
             allHashes += hash;
-            const nlohmann::json info = {{"url", "/content/bundles/" + name + ".bundle"},
+            const nlohmann::json info = {{"url", "/api/v1/content/bundles/" + name + ".bundle"},
                                          {"hash", hash},
                                          {"size", static_cast<std::int64_t>(bytes.size())}};
             platformsByBundle[name] = {{"android", info}, {"windows", info}, {"webgl", info}};

@@ -1,0 +1,57 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/gameserver/GameServerSettings.h"
+#include "devserver/gameserver/RequestRecord.h"
+
+namespace Devserver {
+
+// The devserver's game server: Nakama's HTTP API and realtime socket on one port of 127.0.0.1, with
+// device authentication, the game's RPCs, storage and an authoritative match per raid location. It runs
+// on its own I/O thread; every public member may be called from any other thread.
+class GameServer final {
+public:
+    explicit GameServer(GameServerSettings settings = {});
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Reads the configuration documents, binds and starts serving. Throws std::runtime_error when a
+    // document is missing or broken or the port cannot be bound; std::logic_error when already started.
+    void Start();
+    // Closes every connection and stops the I/O thread. Idempotent; also done by the destructor.
+    void Stop();
+    // The bound port; 0 before Start.
+    std::uint16_t Port() const;
+
+    // The id of the match of a raid location ("<uuid>.<node>"), made on first ask. Requires Start.
+    std::string MatchIdFor(const std::string& locationSlug);
+    // The locations that have a match, in the order their matches were made.
+    std::vector<std::string> RaidLocations();
+
+    // Test hooks; they take effect once the server has started.
+    // While set, device authentication answers 401 whatever the key.
+    void RefuseAuthentication(bool refuse);
+    // Every HTTP answer waits this long before it is written.
+    void SetResponseDelay(std::chrono::milliseconds delay);
+    // Requests whose path starts with pathPrefix get this status and body instead of their answer.
+    void SetFault(std::string pathPrefix, int status, std::string body);
+    void ClearFaults();
+    // Tears down every realtime socket without a close frame; the players leave their matches.
+    void DropSockets();
+    std::vector<RequestRecord> RequestLog() const;
+    void ClearRequestLog();
+    // Writes a storage object owned by the system user (the owner of a read that names none).
+    void WriteSystemObject(const std::string& collection, const std::string& key, const std::string& value,
+                           int permissionRead = 2);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace Devserver

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Devserver {
+
+// Settings of the devserver's game server. It always binds to 127.0.0.1.
+struct GameServerSettings {
+    // 0 picks a free port; GameServer::Port() tells which.
+    std::uint16_t port = 0;
+    // The key clients authenticate with (Basic auth user name). The client's built-in default. Never logged.
+    std::string serverKey = "gs_20240101_key";
+    // The key for server-to-server RPC calls without a user (query "http_key" or Basic auth).
+    std::string httpKey = "defaulthttpkey";
+    // Token signing secrets; empty makes a random one at construction, so tokens do not outlive the server.
+    std::string sessionTokenSecret;
+    std::string refreshTokenSecret;
+    std::int64_t sessionTokenLifetimeSeconds = 3600;
+    std::int64_t refreshTokenLifetimeSeconds = 7200;
+    // Where the five configuration documents are read from.
+    std::filesystem::path configDirectory = DefaultConfigDirectory();
+    // Locations whose matches exist from the start; empty means every map id of maps_config. Other
+    // locations get a match when first asked for (GameServer::MatchIdFor).
+    std::vector<std::string> raidLocations;
+    // The node part of match ids ("<uuid>.<node>").
+    std::string nodeName = "nakama";
+    double snapshotIntervalSeconds = 1.0;
+    // Where the server's log lines go; empty writes them to the engine console.
+    std::function<void(std::string_view)> logSink;
+
+    // content/config of the source tree this program was built from.
+    static std::filesystem::path DefaultConfigDirectory();
+};
+
+}  // namespace Devserver

@@ -1,0 +1,40 @@
+#pragma once
+#include <boost/asio/io_context.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/gameserver/ConfigDocuments.h"
+#include "devserver/gameserver/RaidMatch.h"
+
+namespace Devserver::Nakama {
+
+// The authoritative matches, one per raid location, made on first ask and kept for the server's life.
+// Match ids take the server's "<uuid>.<node>" form. I/O thread only.
+class MatchRegistry final {
+public:
+    MatchRegistry(boost::asio::io_context& ioContext, const ConfigDocuments& configs, std::string nodeName,
+                  double snapshotIntervalSeconds, RaidMatch::Log log);
+
+    std::shared_ptr<RaidMatch> ForLocation(const std::string& slug);
+    std::shared_ptr<RaidMatch> Find(const std::string& matchId) const;
+    // In the order they were made.
+    std::vector<std::shared_ptr<RaidMatch>> All() const;
+    const std::string& NodeName() const { return nodeName; }
+    void StopAll();
+
+private:
+    boost::asio::io_context& ioContext;
+    const ConfigDocuments& configs;
+    std::string nodeName;
+    double snapshotIntervalSeconds;
+    RaidMatch::Log log;
+    std::vector<std::shared_ptr<RaidMatch>> matches;
+    std::map<std::string, std::shared_ptr<RaidMatch>> bySlug;
+    std::map<std::string, std::shared_ptr<RaidMatch>> byId;
+};
+
+}  // namespace Devserver::Nakama

@@ -1,0 +1,66 @@
+#pragma once
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "devserver/gameserver/IRealtimePeer.h"
+#include "devserver/gameserver/RealtimeEnvelope.h"
+
+namespace Devserver::Nakama {
+
+struct ServerContext;
+
+// One realtime socket session of a signed-in user (JSON text frames). As strict as the real server: a
+// frame it cannot read exactly (unknown field, non-string cid, bad base64, no message, binary frame)
+// closes the socket. Owned by its pending operations; matches hold it weakly. I/O thread only.
+class RealtimeSession final : public IRealtimePeer, public std::enable_shared_from_this<RealtimeSession> {
+public:
+    static constexpr std::size_t MAX_MESSAGE_BYTES = 4096;
+    static constexpr std::size_t MAX_QUEUED_MESSAGES = 4096;
+
+    RealtimeSession(boost::asio::ip::tcp::socket socket, ServerContext& context, std::string userId,
+                    std::string username, bool appearOnline);
+
+    void Accept(boost::beast::http::request<boost::beast::http::string_body> request);
+    void Send(std::string envelopeText) override;
+    // Tears the connection down without a close frame (a lost network, for tests).
+    void Drop();
+
+    const std::string& SessionId() const { return sessionId; }
+
+private:
+    void ReadNext();
+    void OnMessage(const std::string& text);
+    void HandleMatchJoin(const ClientEnvelope& envelope);
+    void HandleMatchLeave(const ClientEnvelope& envelope);
+    void HandleMatchData(const ClientEnvelope& envelope);
+    void HandleRpc(const ClientEnvelope& envelope);
+    void WriteNext();
+    // Closes with an empty close frame, as the server does after a message it cannot read.
+    void CloseForViolation(const std::string& reason);
+    void StartClose();
+    void End();
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
+    ServerContext& context;
+    std::string userId;
+    std::string username;
+    std::string sessionId;
+    bool appearOnline;
+    boost::beast::flat_buffer buffer;
+    std::deque<std::string> outbox;
+    bool writing = false;
+    bool closing = false;
+    bool ended = false;
+    std::set<std::string> joinedMatches;
+};
+
+}  // namespace Devserver::Nakama

@@ -1,0 +1,53 @@
+#include "devserver/gameserver/ServerContext.h"
+
+#include "devserver/gameserver/Encoding.h"
+#include "engine/core/Console.h"
+
+namespace Devserver::Nakama {
+namespace {
+
+std::string SecretOrRandom(const std::string& secret) {
+    return secret.empty() ? Encoding::RandomBytes(32) : secret;
+}
+
+}  // namespace
+
+ServerContext::ServerContext(boost::asio::io_context& context, GameServerSettings serverSettings,
+                             ConfigDocuments documents)
+    : ioContext(context),
+      settings(std::move(serverSettings)),
+      configs(std::move(documents)),
+      tokens(SecretOrRandom(settings.sessionTokenSecret), SecretOrRandom(settings.refreshTokenSecret),
+             settings.sessionTokenLifetimeSeconds, settings.refreshTokenLifetimeSeconds),
+      matches(context, configs, settings.nodeName, settings.snapshotIntervalSeconds,
+              [this](const std::string& line) { Log(line); }) {}
+
+void ServerContext::Log(std::string_view line) const {
+    const std::string text = "[GameServer] " + std::string(line);
+    if (settings.logSink) {
+        settings.logSink(text);
+        return;
+    }
+    Engine::Console::Log(text);
+}
+
+void ServerContext::Record(RequestRecord record) {
+    const std::lock_guard lock(hookMutex);
+    if (requestLog.size() >= MAX_RECORDS) {
+        requestLog.erase(requestLog.begin(),
+                         requestLog.begin() + static_cast<std::ptrdiff_t>(MAX_RECORDS / 10));
+    }
+    requestLog.push_back(std::move(record));
+}
+
+std::optional<ScriptedFault> ServerContext::FaultFor(const std::string& path) const {
+    const std::lock_guard lock(hookMutex);
+    for (const ScriptedFault& fault : faults) {
+        if (path.rfind(fault.pathPrefix, 0) == 0) {
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace Devserver::Nakama

@@ -1,0 +1,59 @@
+#pragma once
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devserver/gameserver/AccountRegistry.h"
+#include "devserver/gameserver/ConfigDocuments.h"
+#include "devserver/gameserver/GameServerSettings.h"
+#include "devserver/gameserver/MatchRegistry.h"
+#include "devserver/gameserver/RequestRecord.h"
+#include "devserver/gameserver/SessionTokens.h"
+#include "devserver/gameserver/StorageEngine.h"
+
+namespace Devserver::Nakama {
+
+class RealtimeSession;
+
+// A scripted answer for requests whose path starts with a prefix.
+struct ScriptedFault {
+    std::string pathPrefix;
+    int status = 500;
+    std::string body;
+};
+
+// What the server's parts share. The stores and the session list belong to the I/O thread; the fault
+// hooks and the request log may be touched from any thread.
+struct ServerContext {
+    ServerContext(boost::asio::io_context& context, GameServerSettings serverSettings,
+                  ConfigDocuments documents);
+
+    void Log(std::string_view line) const;
+    // Keeps the newest MAX_RECORDS entries.
+    void Record(RequestRecord record);
+    static constexpr std::size_t MAX_RECORDS = 10000;
+    std::optional<ScriptedFault> FaultFor(const std::string& path) const;
+
+    boost::asio::io_context& ioContext;
+    const GameServerSettings settings;
+    const ConfigDocuments configs;
+    SessionTokens tokens;
+    AccountRegistry accounts;
+    StorageEngine storage;
+    MatchRegistry matches;
+    std::vector<std::weak_ptr<RealtimeSession>> sessions;
+
+    std::atomic<bool> refuseAuthentication{false};
+    std::atomic<std::int64_t> responseDelayMillis{0};
+    mutable std::mutex hookMutex;
+    std::vector<ScriptedFault> faults;
+    std::vector<RequestRecord> requestLog;
+};
+
+}  // namespace Devserver::Nakama

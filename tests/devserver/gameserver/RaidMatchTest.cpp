@@ -1,0 +1,119 @@
+// The match loop driven tick by tick, without a timer or a socket.
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include "devserver/gameserver/Encoding.h"
+#include "devserver/gameserver/RaidMatch.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace Devserver::Nakama;
+using Json = nlohmann::json;
+
+class RecordingPeer final : public IRealtimePeer {
+public:
+    void Send(std::string envelopeText) override { messages.push_back(Json::parse(envelopeText)); }
+    // Bodies of the match messages with this op code, oldest first.
+    std::vector<Json> Bodies(std::int64_t opCode) const {
+        std::vector<Json> bodies;
+        for (const Json& message : messages) {
+            if (message.contains("match_data") &&
+                message["match_data"].value("op_code", "") == std::to_string(opCode)) {
+                bodies.push_back(
+                    Json::parse(*Encoding::Base64Decode(message["match_data"].value("data", ""))));
+            }
+        }
+        return bodies;
+    }
+    std::vector<Json> messages;
+};
+
+class RaidMatchLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MatchSettings settings;
+        settings.matchId = "6f1c3c2a-0000-4000-8000-000000000001.nakama";
+        settings.locationSlug = "forest";
+        settings.tickRate = 10.0;
+        settings.snapshotIntervalSeconds = 1.0;
+        settings.walkingSpeed = 2.0;
+        settings.runningSpeed = 4.0;
+        settings.spawnPoints = {{1.0, 1.0}};
+        match = std::make_shared<RaidMatch>(context, settings, [](const std::string&) {});
+        ASSERT_FALSE(match->Join({"user-a", "session-a", "a", {}, peer}, "1"));
+    }
+
+    void Input(std::uint32_t sequence, double x, double y, bool running = false) {
+        match->ReceiveData(
+            "session-a", MatchOpCode::CLIENT_INPUT,
+            Json{{"sequence_number", sequence}, {"input", {{"x", x}, {"y", y}}}, {"is_running", running}}
+                .dump());
+    }
+    Json LastDeltaEntry() const { return peer->Bodies(MatchOpCode::DELTA_UPDATE).back()["players"][0]; }
+
+    boost::asio::io_context context;
+    std::shared_ptr<RecordingPeer> peer = std::make_shared<RecordingPeer>();
+    std::shared_ptr<RaidMatch> match;
+};
+
+TEST_F(RaidMatchLoop, LatestInputSteersUntilTheNextOneAndGoesStaleAfterHalfASecond) {
+    Input(1, 0.0, 1.0);
+    match->Tick();
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["y"].get<double>(), 1.2);
+    match->Tick();  // no new input: the last one still steers, as the client keeps moving between sends
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["y"].get<double>(), 1.4);
+    EXPECT_EQ(LastDeltaEntry()["sequence_number"], 1);
+    for (int i = 0; i < 10; ++i) {
+        match->Tick();
+    }
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["y"].get<double>(), 1.0 + 0.2 * 6)
+        << "five more ticks (half a second) count, then the input is stale";
+    EXPECT_EQ(LastDeltaEntry()["velocity"], (Json{{"x", 0.0}, {"y", 0.0}}));
+}
+
+TEST_F(RaidMatchLoop, InputsOfOneTickAreAllAcknowledgedAndTheNewestCounts) {
+    Input(1, 1.0, 0.0);
+    Input(2, 0.0, -1.0, true);
+    match->Tick();
+    EXPECT_EQ(LastDeltaEntry()["sequence_number"], 2);
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["x"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["y"].get<double>(), 0.6);
+    EXPECT_EQ(LastDeltaEntry()["is_running"], true);
+}
+
+TEST_F(RaidMatchLoop, TinyDirectionsAndUnreadableInputsDoNotMove) {
+    Input(1, 0.05, 0.05);  // squared length 0.005: below the client's dead zone
+    match->Tick();
+    EXPECT_EQ(LastDeltaEntry()["position"], (Json{{"x", 1.0}, {"y", 1.0}}));
+    match->ReceiveData("session-a", MatchOpCode::CLIENT_INPUT,
+                       R"({"sequence_number":2,"input":{"x":1e400,"y":0}})");
+    match->Tick();
+    EXPECT_EQ(LastDeltaEntry()["position"], (Json{{"x", 1.0}, {"y", 1.0}}));
+}
+
+TEST_F(RaidMatchLoop, SendsASnapshotOnJoinAndThenOncePerInterval) {
+    EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 1u);
+    for (int i = 0; i < 10; ++i) {
+        match->Tick();
+    }
+    EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 2u);
+    EXPECT_EQ(peer->Bodies(MatchOpCode::DELTA_UPDATE).size(), 10u);
+}
+
+TEST_F(RaidMatchLoop, FullMatchRefusesAJoin) {
+    MatchSettings settings;
+    settings.matchId = "6f1c3c2a-0000-4000-8000-000000000002.nakama";
+    settings.maxPlayers = 1;
+    const auto small = std::make_shared<RaidMatch>(context, settings, [](const std::string&) {});
+    const auto other = std::make_shared<RecordingPeer>();
+    ASSERT_FALSE(small->Join({"user-a", "session-a", "a", {}, peer}, "1"));
+    const auto refused = small->Join({"user-b", "session-b", "b", {}, other}, "2");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, 5);
+    EXPECT_TRUE(other->messages.empty());
+}
+
+}  // namespace
