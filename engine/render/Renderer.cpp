@@ -103,8 +103,13 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
     if (options.flipY) {
         flip |= SDL_FLIP_VERTICAL;
     }
+    SDL_FPoint centre{};
+    if (options.rotationCentre) {
+        centre = {options.rotationCentre->x, options.rotationCentre->y};
+    }
     SDL_RenderCopyExF(state->renderer, sdlTexture, options.source ? &source : nullptr, &destinationRect,
-                      options.angleDegrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+                      options.angleDegrees, options.rotationCentre ? &centre : nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
 }
 
 namespace {
@@ -126,39 +131,52 @@ void RowInsets(const PixelRect& rect, const float r[4], float yc, float& left, f
 }
 }  // namespace
 
-void Renderer::DrawRoundedBorder(const PixelRect& rect, const float radii[4], float thickness, Color color) {
-    if (rect.Empty() || color.a <= 0.0f || thickness <= 0.0f) {
+void Renderer::DrawRoundedBorder(const PixelRect& rect, const float radii[4], const float widths[4],
+                                 const Color colors[4]) {
+    if (rect.Empty()) {
+        return;
+    }
+    const float top = std::max(0.0f, widths[0]);
+    const float right = std::max(0.0f, widths[1]);
+    const float bottom = std::max(0.0f, widths[2]);
+    const float left = std::max(0.0f, widths[3]);
+    if (top + right + bottom + left <= 0.0f) {
         return;
     }
     const float limit = std::min(rect.width, rect.height) / 2.0f;
     float outer[4];
-    float inner[4];
     for (int i = 0; i < 4; ++i) {
         outer[i] = std::clamp(radii[i], 0.0f, limit);
-        inner[i] = std::max(0.0f, outer[i] - thickness);
     }
-    const PixelRect innerRect{rect.x + thickness, rect.y + thickness, rect.width - 2 * thickness,
-                              rect.height - 2 * thickness};
-    SetColor(state->renderer, color);
-    std::vector<SDL_FRect> spans;
-    const int top = static_cast<int>(std::floor(rect.y));
-    const int bottom = static_cast<int>(std::ceil(rect.Bottom()));
-    for (int row = top; row < bottom; ++row) {
+    // Corners: top-left, top-right, bottom-right, bottom-left; each inner radius loses the wider of
+    // its two sides.
+    const float inner[4] = {std::max(0.0f, outer[0] - std::max(top, left)),
+                            std::max(0.0f, outer[1] - std::max(top, right)),
+                            std::max(0.0f, outer[2] - std::max(bottom, right)),
+                            std::max(0.0f, outer[3] - std::max(bottom, left))};
+    const PixelRect innerRect{rect.x + left, rect.y + top, rect.width - left - right,
+                              rect.height - top - bottom};
+    // One list of spans per side colour.
+    std::vector<SDL_FRect> spans[4];
+    const int firstRow = static_cast<int>(std::floor(rect.y));
+    const int lastRow = static_cast<int>(std::ceil(rect.Bottom()));
+    for (int row = firstRow; row < lastRow; ++row) {
         const float y0 = std::max(static_cast<float>(row), rect.y);
         const float y1 = std::min(static_cast<float>(row + 1), rect.Bottom());
         if (y1 <= y0) {
             continue;
         }
         const float yc = (y0 + y1) / 2.0f;
-        float left = 0.0f;
-        float right = 0.0f;
-        RowInsets(rect, outer, yc, left, right);
-        const float x0 = rect.x + left;
-        const float x1 = rect.Right() - right;
+        float insetLeft = 0.0f;
+        float insetRight = 0.0f;
+        RowInsets(rect, outer, yc, insetLeft, insetRight);
+        const float x0 = rect.x + insetLeft;
+        const float x1 = rect.Right() - insetRight;
+        if (x1 <= x0) {
+            continue;
+        }
         if (innerRect.Empty() || yc < innerRect.y || yc >= innerRect.Bottom()) {
-            if (x1 > x0) {
-                spans.push_back({x0, y0, x1 - x0, y1 - y0});
-            }
+            spans[yc < innerRect.y + innerRect.height / 2.0f ? 0 : 2].push_back({x0, y0, x1 - x0, y1 - y0});
             continue;
         }
         float innerLeft = 0.0f;
@@ -167,14 +185,17 @@ void Renderer::DrawRoundedBorder(const PixelRect& rect, const float radii[4], fl
         const float i0 = std::max(x0, innerRect.x + innerLeft);
         const float i1 = std::min(x1, innerRect.Right() - innerRight);
         if (i0 > x0) {
-            spans.push_back({x0, y0, i0 - x0, y1 - y0});
+            spans[3].push_back({x0, y0, i0 - x0, y1 - y0});
         }
         if (x1 > i1) {
-            spans.push_back({i1, y0, x1 - i1, y1 - y0});
+            spans[1].push_back({i1, y0, x1 - i1, y1 - y0});
         }
     }
-    if (!spans.empty()) {
-        SDL_RenderFillRectsF(state->renderer, spans.data(), static_cast<int>(spans.size()));
+    for (int side = 0; side < 4; ++side) {
+        if (!spans[side].empty() && colors[side].a > 0.0f) {
+            SetColor(state->renderer, colors[side]);
+            SDL_RenderFillRectsF(state->renderer, spans[side].data(), static_cast<int>(spans[side].size()));
+        }
     }
 }
 

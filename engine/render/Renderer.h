@@ -22,7 +22,9 @@ struct RendererState;
 struct DrawOptions {
     std::optional<PixelRect> source;     // part of the texture in texture pixels; the whole texture if unset
     Color tint{1.0f, 1.0f, 1.0f, 1.0f};  // multiplies the texture's colour and alpha
-    float angleDegrees = 0.0f;           // clockwise, about the destination's centre
+    float angleDegrees = 0.0f;           // clockwise, about rotationCentre
+    // From the destination's top-left corner, in pixels; the destination's centre when unset.
+    std::optional<Vector2> rotationCentre;
     bool flipX = false;
     bool flipY = false;
 };
@@ -44,8 +46,10 @@ public:
     // A rectangle with rounded corners (radii: top-left, top-right, bottom-right, bottom-left), each
     // radius limited to half the shorter side.
     void FillRoundedRect(const PixelRect& rect, const float radii[4], Color color);
-    // The ring between a rounded rectangle and the same shape inset by thickness.
-    void DrawRoundedBorder(const PixelRect& rect, const float radii[4], float thickness, Color color);
+    // The ring between a rounded rectangle and the same shape inset by each side's width (top, right,
+    // bottom, left), each side in its own colour (same order).
+    void DrawRoundedBorder(const PixelRect& rect, const float radii[4], const float widths[4],
+                           const Color colors[4]);
     // One line of text, its top-left corner at (x, y); colour emoji keep their colours and take only the
     // alpha. Rendered runs are cached as textures. Returns the width drawn.
     float DrawText(std::string_view text, float x, float y, float pixelSize, FontStyle style, Color color);

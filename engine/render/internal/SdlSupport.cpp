@@ -46,6 +46,10 @@ void ReleaseSdl() {
         IMG_Quit();
         SDL_QuitSubSystem(sdlFlags);
         sdlFlags = 0;
+        // With no subsystem left, SDL_Quit also ends SDL's own helpers (its D-Bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit();
+        }
     }
 }
 

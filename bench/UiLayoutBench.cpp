@@ -1,0 +1,96 @@
+// Cost of the UI's style and layout passes for a screen-sized tree, and of one frame's drawing.
+#include "engine/render/Window.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/StyleSheet.h"
+#include "engine/ui/VisualElement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Engine::Ui;
+
+const char* SHEET = R"(
+.list { flex-direction: column; padding: 8px; }
+.card { flex-direction: row; margin: 4px; padding: 6px; background-color: #202530; border-radius: 6px; }
+.card:hover { background-color: #303848; }
+.card .title { flex-grow: 1; font-size: 16px; color: #ffffff; }
+.card .date { font-size: 12px; color: #a0a0a0; }
+.card Button { width: 80px; }
+)";
+
+// A list of cards, each a row of a title, a date and a button: about four elements per card.
+std::shared_ptr<VisualElement> MakeTree(int cards) {
+    auto root = std::make_shared<VisualElement>();
+    root->AddStyleSheet(StyleSheet::Parse(SHEET, "bench.uss").sheet);
+    auto list = std::make_shared<VisualElement>();
+    list->AddToClassList("list");
+    root->Add(list);
+    for (int i = 0; i < cards; ++i) {
+        auto card = std::make_shared<VisualElement>();
+        card->AddToClassList("card");
+        auto title = std::make_shared<Label>("Новость номер " + std::to_string(i));
+        title->AddToClassList("title");
+        auto date = std::make_shared<Label>("12.03.2025");
+        date->AddToClassList("date");
+        card->Add(title);
+        card->Add(date);
+        card->Add(std::make_shared<Button>("Читать"));
+        list->Add(card);
+    }
+    return root;
+}
+
+// Restyle and relayout of the whole tree, as after a class change.
+void BM_StyleAndLayout(benchmark::State& state) {
+    Panel panel;
+    auto root = MakeTree(static_cast<int>(state.range(0)));
+    panel.AddDocumentRoot(root, 0);
+    panel.Update(1280, 720);
+    for (auto _ : state) {
+        root->ToggleInClassList("tick");
+        panel.Update(1280, 720);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 4);
+}
+BENCHMARK(BM_StyleAndLayout)->Arg(10)->Arg(100)->Arg(400);
+
+// Layout alone, as after a text change.
+void BM_LayoutOnly(benchmark::State& state) {
+    Panel panel;
+    auto root = MakeTree(static_cast<int>(state.range(0)));
+    panel.AddDocumentRoot(root, 0);
+    panel.Update(1280, 720);
+    auto first = root->Q<Label>({}, "title");
+    int counter = 0;
+    for (auto _ : state) {
+        first->SetText("Новость " + std::to_string(++counter));
+        panel.Update(1280, 720);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 4);
+}
+BENCHMARK(BM_LayoutOnly)->Arg(10)->Arg(100)->Arg(400);
+
+// Drawing one frame into a headless window (software renderer).
+void BM_RenderFrame(benchmark::State& state) {
+    Engine::Render::Window window({"bench", 1280, 720, true});
+    Panel panel;
+    auto root = MakeTree(static_cast<int>(state.range(0)));
+    panel.AddDocumentRoot(root, 0);
+    panel.Update(1280, 720);
+    for (auto _ : state) {
+        window.BeginFrame();
+        panel.Render(window.GetRenderer());
+        window.Present();
+    }
+}
+BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(40);
+
+}  // namespace
+
+BENCHMARK_MAIN();

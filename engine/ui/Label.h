@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "engine/ui/TextElement.h"
+
+namespace Engine::Ui {
+
+// A text. Style classes "unity-label" and "unity-text-element".
+class Label : public TextElement {
+public:
+    explicit Label(std::string text = {});
+    std::string_view TypeName() const override { return "Label"; }
+};
+
+}  // namespace Engine::Ui

@@ -1,0 +1,117 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Event.h"
+#include "engine/ui/StyleTypes.h"
+#include "engine/ui/VisualElement.h"
+
+namespace Engine::Render {
+class Renderer;
+class Texture;
+}  // namespace Engine::Render
+
+namespace Engine::Ui {
+
+class PanelSettings;
+class StyleSheet;
+
+// The surface that shows documents: one root element holding the documents' roots (each filling the
+// panel, stacked by sorting order) and, above them, open pop-ups. Each frame Update restyles and lays
+// the tree out at the screen's size, Render draws it, and HandleEvent turns platform input into
+// element events (pointer, click, wheel, keys, text) with hover, press and keyboard focus. Units are
+// panel units: pixels divided by the settings' scale. Main thread only.
+class Panel final {
+public:
+    // settings may be null: one pixel per unit. The settings must outlive the panel (they own it).
+    explicit Panel(const PanelSettings* settings = nullptr);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // Every live panel, in ascending sorting order.
+    static std::vector<Panel*> All();
+
+    VisualElement& VisualTree() { return *root; }
+    const PanelSettings* Settings() const { return settings; }
+    int SortingOrder() const;
+
+    // A document's root joins the panel above the roots of lower or equal sorting order.
+    void AddDocumentRoot(const std::shared_ptr<VisualElement>& documentRoot, int sortingOrder);
+    void RemoveDocumentRoot(VisualElement* documentRoot);
+
+    // Restyles and lays out the tree, when anything changed, for a screen of this many pixels.
+    void Update(int pixelWidth, int pixelHeight);
+    float Scale() const { return scale; }
+    // The laid-out size in panel units.
+    Vector2 Size() const { return size; }
+    void Render(Render::Renderer& renderer);
+
+    // Takes a platform event (positions in pixels). True when the panel used it: a pointer event over
+    // one of its pickable elements, or a key or text event while one of its elements has focus.
+    bool HandleEvent(const Render::Event& event);
+    // The topmost pickable element at a point in panel units, or null.
+    VisualElement* Pick(Vector2 point);
+
+    VisualElement* FocusedElement() const;
+    void SetFocus(VisualElement* element);
+    // Moves the focus to the next (or previous) focusable element in tree order.
+    void FocusNext(bool backwards);
+
+    // Sends an event along its path: trickle down from the root, the target, then bubble up.
+    void Dispatch(EventBase& event, VisualElement* target);
+
+    // A pop-up (a dropdown's list) above every document, until ClosePopup or a click outside it.
+    void ShowPopup(std::shared_ptr<VisualElement> popup, VisualElement* owner);
+    void ClosePopup();
+    bool HasPopup() const { return popup != nullptr; }
+    VisualElement* PopupOwner() const { return popup ? popupOwner.lock().get() : nullptr; }
+
+    void MarkStyleDirty() { styleDirty = true; }
+    void MarkLayoutDirty() { layoutDirty = true; }
+
+    // Pictures of backgrounds and images, read once and kept while the panel lives.
+    std::shared_ptr<Render::Texture> TextureFor(const Background& background, Render::Renderer& renderer);
+    Vector2 PictureSize(const Background& background);
+
+    // The sheet below every other: the controls' own look and ".hidden { display: none; }".
+    static std::shared_ptr<const StyleSheet> DefaultStyleSheet();
+
+    void OnElementDetached(VisualElement* element);
+
+private:
+    void RestyleTree();
+    void UpdateHover(VisualElement* element);
+    void SetPressed(VisualElement* element);
+    void DrawElement(VisualElement& element, struct DrawContext& context);
+    std::shared_ptr<const Render::Image> ImageFor(const Background& background);
+
+    const PanelSettings* settings;
+    std::shared_ptr<VisualElement> root;
+    std::shared_ptr<VisualElement> popup;
+    std::weak_ptr<VisualElement> popupOwner;
+    struct DocumentEntry {
+        std::weak_ptr<VisualElement> element;
+        int sortingOrder;
+    };
+    std::vector<DocumentEntry> documents;
+    float scale = 1.0f;
+    Vector2 size;
+    int lastPixelWidth = 0;
+    int lastPixelHeight = 0;
+    bool styleDirty = true;
+    bool layoutDirty = true;
+    std::weak_ptr<VisualElement> hovered;
+    std::weak_ptr<VisualElement> pressed;
+    std::weak_ptr<VisualElement> focused;
+    std::unordered_map<std::string, std::shared_ptr<const Render::Image>> images;
+    std::unordered_map<const void*,
+                       std::pair<std::shared_ptr<const Render::Image>, std::shared_ptr<Render::Texture>>>
+        textures;
+    std::unordered_map<std::string, std::shared_ptr<Render::Texture>> pathTextures;
+};
+
+}  // namespace Engine::Ui

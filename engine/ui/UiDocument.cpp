@@ -1,0 +1,93 @@
+#include "engine/ui/UiDocument.h"
+
+#include "engine/ui/Panel.h"
+#include "engine/ui/PanelSettings.h"
+#include "engine/ui/VisualTreeAsset.h"
+
+#include <algorithm>
+
+namespace Engine::Ui {
+
+namespace {
+std::vector<UiDocument*>& Enabled() {
+    static auto* documents = new std::vector<UiDocument*>();
+    return *documents;
+}
+}  // namespace
+
+UiDocument::UiDocument() = default;
+
+UiDocument::~UiDocument() {
+    std::erase(Enabled(), this);
+    Detach();
+}
+
+std::vector<UiDocument*> UiDocument::EnabledDocuments() {
+    return Enabled();
+}
+
+void UiDocument::SetPanelSettings(std::shared_ptr<PanelSettings> settings) {
+    if (settings == panelSettings) {
+        return;
+    }
+    Detach();
+    panelSettings = std::move(settings);
+    if (enabled) {
+        Attach();
+    }
+}
+
+void UiDocument::SetVisualTreeAsset(std::shared_ptr<VisualTreeAsset> asset) {
+    visualTreeAsset = std::move(asset);
+    if (enabled) {
+        Detach();
+        Build();
+        Attach();
+    }
+}
+
+void UiDocument::SetSortingOrder(int order) {
+    sortingOrder = order;
+    if (enabled) {
+        Detach();
+        Attach();
+    }
+}
+
+void UiDocument::Enable() {
+    if (enabled) {
+        return;
+    }
+    enabled = true;
+    Enabled().push_back(this);
+    Build();
+    Attach();
+}
+
+void UiDocument::Disable() {
+    if (!enabled) {
+        return;
+    }
+    enabled = false;
+    std::erase(Enabled(), this);
+    Detach();
+}
+
+void UiDocument::Build() {
+    root = visualTreeAsset ? std::shared_ptr<VisualElement>(visualTreeAsset->CloneTree())
+                           : std::make_shared<TemplateContainer>();
+}
+
+void UiDocument::Attach() {
+    if (root && panelSettings) {
+        panelSettings->GetPanel().AddDocumentRoot(root, sortingOrder);
+    }
+}
+
+void UiDocument::Detach() {
+    if (root && panelSettings && panelSettings->HasPanel()) {
+        panelSettings->GetPanel().RemoveDocumentRoot(root.get());
+    }
+}
+
+}  // namespace Engine::Ui
