@@ -1,5 +1,9 @@
 #include "app/ProjectInstaller.h"
 
+#include "game/backend/Services/MetaserverService.h"
+#include "game/backend/Services/NakamaService.h"
+#include "game/backend/Services/PlayerProgressService.h"
+#include "game/backend/Services/ThemeService.h"
 #include "game/core/Events/EventBus.h"
 #include "game/core/Logging/GameLogger.h"
 #include "game/core/Services/ConfigService.h"
@@ -11,26 +15,29 @@ namespace App {
 void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
     // 1. ILogger
     container.Bind<Logging::ILogger, Logging::GameLogger>();
-    // 2. INakamaService: NakamaService(ILogger); disposed
+    // 2. INakamaService: disposed with the container
+    container.Bind<Interfaces::INakamaService, Services::NakamaService, Logging::ILogger>();
     // 3. IConfigService
     container.Bind<Services::IConfigService, Services::ConfigService>();
-    // 4. IPlayerProgressService: PlayerProgressService; injects nakamaService
+    // 4. IPlayerProgressService: injects nakamaService
+    container.Bind<Interfaces::IPlayerProgressService, Services::PlayerProgressService>();
     // 5. IEventBus
     container.Bind<Services::IEventBus, Services::EventBus>();
     // 6. INetworkingManager: NetworkingManager; injects eventBus, matchmakingService, nakamaService; disposed
     // 7. IMatchmakingService: MatchmakingService; injects nakamaService, eventBus,
-    // playerSpawnManagerProvider,
-    //    matchEventHandler, configService
+    //    playerSpawnManagerProvider, matchEventHandler, configService
     // 8. IPlayerSpawnManagerProvider: PlayerSpawnManagerProvider
     // 9. IMatchEventHandler: MatchEventHandler; injects nakamaService, eventBus, playerSpawnManagerProvider,
     //    configService
-    // 10. IMetaserverService: MetaserverService
+    // 10. IMetaserverService
+    container.Bind<Interfaces::IMetaserverService, Services::MetaserverService>();
     // 11. IAssetBundleManager: AssetBundleManager
     // 12. IMapLoaderService: MapLoaderService(IMetaserverService, IAssetBundleManager)
     // 13. IMapReadyGate: MapReadyGate
     // 14. IMapStreamingHandler: MapStreamingHandler(IEventBus); disposed
     // 15. IRaidLauncher: RaidLauncher(IMetaserverService, IMatchmakingService)
-    // 16. IThemeService: ThemeService
+    // 16. IThemeService
+    container.Bind<Interfaces::IThemeService, Services::ThemeService>();
 }
 
 }  // namespace App

@@ -11,6 +11,11 @@ function(project_apply_settings target)
         list(JOIN SANITIZERS "," sanitizer_list)
         target_compile_options(${target} PRIVATE -fsanitize=${sanitizer_list} -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=${sanitizer_list})
+        if("thread" IN_LIST SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC warns that ThreadSanitizer cannot see standalone fences, which Boost.Asio and the
+            # lock-free queue use; their own tests cover them.
+            target_compile_options(${target} PRIVATE -Wno-error=tsan -Wno-tsan)
+        endif()
         if("undefined" IN_LIST SANITIZERS)
             target_compile_options(${target} PRIVATE -fno-sanitize-recover=undefined)
         endif()

@@ -162,7 +162,9 @@ Async::Task<json> Request(std::shared_ptr<SocketCore> core, std::shared_ptr<IWeb
     if (!webSocket->IsOpen()) {
         throw std::runtime_error("The game-server socket is not connected");
     }
-    auto [cid, reply] = core->Register();
+    auto registered = core->Register();
+    const std::string cid = registered.first;
+    auto reply = registered.second;
     // A request that gives up drops its entry; the reply task then fails unseen, which is expected.
     auto abandon = [&core, &cid, &reply] {
         core->Take(cid);

@@ -15,7 +15,8 @@ struct FontFiles {
     std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::string italic = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
     std::string boldItalic = "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
-    std::vector<std::string> fallbacks;
+    // Chinese, Japanese and Korean (the language chooser names its languages in their own scripts).
+    std::vector<std::string> fallbacks = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
     // Colour emoji: a bitmap font, opened at its one size and scaled to the line height.
     std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 };
