@@ -1,18 +1,56 @@
 #include "app/GameScenes.h"
 
+#include <memory>
+
 #include "app/StartSceneLoader.h"
+#include "engine/l10n/LocaleSelectors.h"
+#include "engine/l10n/LocalizationSettings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiResources.h"
+#include "game/scenes/SceneBootLoaders/MainBootLoader.h"
+#include "game/screens/Auth/AuthScreenController.h"
+#include "game/screens/Common/UIDocument.h"
+#include "game/screens/Hub/HubScreenController.h"
+#include "game/screens/Localization/CustomLocaleSelector.h"
+#include "game/screens/Localization/GamePushLocaleSelector.h"
 
 namespace App {
+namespace {
+
+// A screen on its own object with its document, stored inactive: the start-up sequence shows it.
+template <typename Screen>
+void AddScreen(Engine::Scene::Scene& scene, const char* name) {
+    Engine::Scene::GameObject& object = scene.CreateGameObject(name);
+    object.SetActive(false);
+    object.AddComponent<Ui::UIDocument>();
+    object.AddComponent<Screen>();
+}
+
+}  // namespace
 
 void GameScenes::Register() {
     auto& scenes = Engine::Scene::SceneManager::Instance();
     scenes.RegisterScene(FIRST_SCENE, [](Engine::Scene::Scene& scene) {
         scene.CreateGameObject("StartScript").AddComponent<StartSceneLoader>(FIRST_SCENE_DELAY);
     });
-    scenes.RegisterScene(MAIN_MENU, [](Engine::Scene::Scene&) {});
+    scenes.RegisterScene(MAIN_MENU, [](Engine::Scene::Scene& scene) {
+        AddScreen<Ui::Auth::AuthScreenController>(scene, "AuthScreen");
+        AddScreen<Ui::Hub::HubScreenController>(scene, "HubScreen");
+        scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
+    });
+}
+
+void GameScenes::ConfigureContent(const std::filesystem::path& contentFolder) {
+    Engine::Ui::UiResources::SetRoot(contentFolder);
+    auto& localization = Engine::L10n::LocalizationSettings::Get();
+    localization.SetStringTablesFolder(contentFolder);
+    localization.SetDefaultLocale("ru");
+    localization.AddStartupSelector(std::make_shared<LocaleSelectors::GamePushLocaleSelector>());
+    localization.AddStartupSelector(std::make_shared<LocaleSelectors::CustomLocaleSelector>());
+    localization.AddStartupSelector(std::make_shared<Engine::L10n::SystemLocaleSelector>());
+    localization.Initialize();
 }
 
 }  // namespace App

@@ -1,9 +1,11 @@
 #pragma once
+#include <filesystem>
 
 namespace App {
 
 // The scenes of the program, registered in build order: "Boot" (the first scene, which moves on to
-// the next after its delay), then "MainMenu". Main thread, before the first scene loads.
+// the next after its delay), then "MainMenu" with the sign-in and hub screens and the start-up
+// sequence. Main thread, before the first scene loads.
 class GameScenes final {
 public:
     static constexpr const char* FIRST_SCENE = "Boot";
@@ -12,6 +14,11 @@ public:
     static constexpr float FIRST_SCENE_DELAY = 0.1f;
 
     static void Register();
+
+    // Points the UI resources and the string tables at the content folder and sets up the start-up
+    // language selectors (saved choice of the web platform, then the player's saved choice, then the
+    // system's language; Russian by default), then starts localization. After the data folder is set.
+    static void ConfigureContent(const std::filesystem::path& contentFolder);
 };
 
 }  // namespace App

@@ -7,6 +7,10 @@
 #include "game/core/Events/EventBus.h"
 #include "game/core/Logging/GameLogger.h"
 #include "game/core/Services/ConfigService.h"
+#include "game/maps/Services/AssetBundleManager.h"
+#include "game/maps/Services/MapLoaderService.h"
+#include "game/maps/Services/MapReadyGate.h"
+#include "game/maps/Services/MapStreamingHandler.h"
 
 namespace App {
 
@@ -31,10 +35,15 @@ void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
     //    configService
     // 10. IMetaserverService
     container.Bind<Interfaces::IMetaserverService, Services::MetaserverService>();
-    // 11. IAssetBundleManager: AssetBundleManager
-    // 12. IMapLoaderService: MapLoaderService(IMetaserverService, IAssetBundleManager)
-    // 13. IMapReadyGate: MapReadyGate
-    // 14. IMapStreamingHandler: MapStreamingHandler(IEventBus); disposed
+    // 11. IAssetBundleManager
+    container.Bind<Interfaces::IAssetBundleManager, Services::AssetBundleManager>();
+    // 12. IMapLoaderService
+    container.Bind<Interfaces::IMapLoaderService, Services::MapLoaderService, Interfaces::IMetaserverService,
+                   Interfaces::IAssetBundleManager>();
+    // 13. IMapReadyGate
+    container.Bind<Interfaces::IMapReadyGate, Services::MapReadyGate>();
+    // 14. IMapStreamingHandler: disposed with the container
+    container.Bind<Interfaces::IMapStreamingHandler, Services::MapStreamingHandler, Services::IEventBus>();
     // 15. IRaidLauncher: RaidLauncher(IMetaserverService, IMatchmakingService)
     // 16. IThemeService
     container.Bind<Interfaces::IThemeService, Services::ThemeService>();

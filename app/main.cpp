@@ -22,6 +22,7 @@
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiRuntime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 
@@ -33,6 +34,7 @@ Options:
   --headless               run without a window (SDL's dummy video driver)
   --frames N               stop after N frames
   --data-dir DIR           keep preferences, caches and settings in DIR
+  --content-dir DIR        the game's content folder (UI, strings; default: the build's content/)
   --width N, --height N    window size in pixels (default 1280x720)
   --metaserver-url URL     metaserver base, e.g. http://127.0.0.1:8080
   --nakama-host HOST       game-server host
@@ -48,6 +50,7 @@ struct Options {
     bool headless = false;
     std::optional<long> frames;
     std::string dataDir;
+    std::string contentDir = CLIENT_CONTENT_DIR;
     int width = 1280;
     int height = 720;
     std::vector<std::string> endpointArgs;
@@ -106,13 +109,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             (arg == "--width" ? options.width : options.height) = static_cast<int>(*size);
-        } else if (arg == "--data-dir") {
-            const auto dir = value("--data-dir");
+        } else if (arg == "--data-dir" || arg == "--content-dir") {
+            const auto dir = value(arg.c_str());
             if (!dir) {
                 exitCode = 2;
                 return std::nullopt;
             }
-            options.dataDir = *dir;
+            (arg == "--data-dir" ? options.dataDir : options.contentDir) = *dir;
         } else if (arg.rfind("--metaserver-url", 0) == 0 || arg.rfind("--nakama-", 0) == 0) {
             if (arg.find('=') != std::string::npos) {
                 options.endpointArgs.push_back(arg);
@@ -154,6 +157,8 @@ int main(int argc, char** argv) {
         windowDef.headless = options->headless;
         Engine::Render::Window window(windowDef);
         Engine::Platform::Screen::SetSize(window.Width(), window.Height());
+        Engine::Ui::UiRuntime ui(window);
+        App::GameScenes::ConfigureContent(options->contentDir);
 
         // The application container, filled before the first scene.
         Engine::Di::Container project;
@@ -171,8 +176,10 @@ int main(int argc, char** argv) {
 
         Engine::Scene::FrameHooks hooks;
         hooks.pollEvents = [&window] { return window.PollEvents(); };
-        hooks.render = [&window] {
+        hooks.render = [&window, &ui] {
+            ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
+            ui.Render();
             window.Present();
         };
         Engine::Scene::FrameLoop loop(std::move(hooks));

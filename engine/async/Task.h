@@ -227,6 +227,8 @@ Waiter WaiterOf(std::coroutine_handle<P> handle) {
 }  // namespace Detail
 
 // The result of an asynchronous operation, and the coroutine type of every FooAsync function.
+// GCC 12 lays out the frame wrongly for a co_await inside an if or while condition, which
+// corrupts the promise: await into a local first, then test it.
 // The coroutine starts at once and runs on the main thread until it first suspends; it keeps running
 // when nobody holds its Task. Awaiting gives the result or rethrows the failure. A Task is a cheap
 // copyable handle to shared state. Main thread only.

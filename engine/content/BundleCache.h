@@ -6,6 +6,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/content/Bundle.h"
+#include "engine/content/IBundleSource.h"
 
 namespace Engine::Net {
 class HttpClient;
@@ -18,17 +19,15 @@ namespace Engine::Content {
 // any network traffic, and a newly downloaded version evicts the older ones of the same URL. Downloads
 // land in a temporary file that is renamed into place only once the whole archive arrived and opens.
 // A request without a version is never cached, so it can never be served stale. Main thread only.
-class BundleCache final {
+class BundleCache final : public IBundleSource {
 public:
-    using ProgressCallback = std::function<void(float)>;
-
     BundleCache(std::filesystem::path cacheFolder, std::shared_ptr<Net::HttpClient> httpClient);
 
     // The bundle at url in the given version (any text naming it, e.g. a 32-digit hash; empty = none).
     // Fails with BundleError when the download fails (status, transport error or time-out) or the
     // archive is refused; progress (may be empty) receives 0..1 on the main thread.
     Async::Task<std::shared_ptr<Bundle>> LoadAsync(std::string url, std::string version,
-                                                   ProgressCallback progress, double timeoutSeconds);
+                                                   ProgressCallback progress, double timeoutSeconds) override;
 
     bool IsCached(const std::string& url, const std::string& version) const;
     std::filesystem::path PathFor(const std::string& url, const std::string& version) const;

@@ -194,8 +194,8 @@ std::string ClassOf(const pugi::xml_node& node) {
 
 class Importer {
 public:
-    Importer(const FileResolver& fileResolver, const ImportLimits& importLimits)
-        : resolver(fileResolver), limits(importLimits) {}
+    Importer(const FileResolver& fileResolver, const ImportLimits& importLimits, std::string_view mapFolder)
+        : resolver(fileResolver), limits(importLimits), baseFolder(mapFolder) {}
 
     ImportResult Run(std::string_view tmxText) {
         pugi::xml_document document;
@@ -255,13 +255,15 @@ private:
             throw ImportFailed("tileset with firstgid 0");
         }
         if (!node.attribute("source")) {
-            ReadTilesetBody(node, "", tileset);
+            ReadTilesetBody(node, baseFolder, tileset);
             return tileset;
         }
         tileset.source = node.attribute("source").as_string();
-        const auto bytes = Resolve("", tileset.source);
+        const auto bytes = Resolve(baseFolder, tileset.source);
+        const std::string sourcePath =
+            ResolveRelativePath(baseFolder, tileset.source).value_or(tileset.source);
         if (!bytes) {
-            result.errors.missingDependencies.push_back(tileset.source);
+            result.errors.missingDependencies.push_back(sourcePath);
             return tileset;
         }
         pugi::xml_document document;
@@ -269,11 +271,11 @@ private:
         const pugi::xml_node body = document.child("tileset");
         if (!parsed || !body) {
             result.errors.dependencyErrors.push_back(
-                {tileset.source,
+                {sourcePath,
                  {parsed ? "no <tileset> element" : std::string("malformed XML: ") + parsed.description()}});
             return tileset;
         }
-        ReadTilesetBody(body, FolderOf(tileset.source), tileset);
+        ReadTilesetBody(body, FolderOf(sourcePath), tileset);
         return tileset;
     }
 
@@ -373,8 +375,8 @@ private:
                 layer.offsetY = y;
                 layer.properties = ReadProperties(node);
                 const std::string relative = node.child("image").attribute("source").as_string();
-                layer.imagePath = ResolveRelativePath("", relative).value_or(relative);
-                if (!relative.empty() && !Resolve("", relative)) {
+                layer.imagePath = ResolveRelativePath(baseFolder, relative).value_or(relative);
+                if (!relative.empty() && !Resolve(baseFolder, relative)) {
                     result.errors.missingDependencies.push_back(layer.imagePath);
                 }
                 result.map.layers.emplace_back(std::move(layer));
@@ -506,14 +508,16 @@ private:
 
     const FileResolver& resolver;
     const ImportLimits& limits;
+    std::string baseFolder;
     ImportResult result;
     std::size_t objectCount = 0;
 };
 
 }  // namespace
 
-ImportResult ImportMap(std::string_view tmxText, const FileResolver& resolver, const ImportLimits& limits) {
-    return Importer(resolver, limits).Run(tmxText);
+ImportResult ImportMap(std::string_view tmxText, const FileResolver& resolver, const ImportLimits& limits,
+                       std::string_view mapFolder) {
+    return Importer(resolver, limits, mapFolder).Run(tmxText);
 }
 
 std::optional<std::string> ResolveRelativePath(std::string_view baseFolder, std::string_view relative) {

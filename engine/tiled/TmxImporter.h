@@ -19,9 +19,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Gives the bytes of a file named relative to the map's folder (tilesets, images), or nothing when
-// there is no such file. Paths are normalised ("a/../b" → "b") and never absolute; a path that would
-// leave the map's folder is not resolved at all.
+// Gives the bytes of a file (tilesets, images), or nothing when there is no such file. The path is
+// relative to the resolver's root (the folder the map's folder is given in), normalised ("a/../b" →
+// "b") and never absolute; a reference that would leave the root is not resolved at all.
 using FileResolver = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path)>;
 
 // Bounds checked before anything is allocated from a count read in a file.
@@ -43,9 +43,11 @@ struct ImportResult {
 // embedded and external (.tsx) tilesets, image collections; tile, object, image and group layers;
 // custom properties kept as text. Problems with dependencies (a missing tileset or image, an image of
 // another size than the tileset says) are recorded in the result's errors and the map still imports.
-// Throws ImportFailed when no map can be made.
+// Throws ImportFailed when no map can be made. mapFolder is the map's own folder below the resolver's
+// root ("shelter" for "shelter/shelter.tmx"), so that "../common/terrain.tsx" resolves to
+// "common/terrain.tsx"; the paths recorded in the map (tileset sources, images, errors) are root-relative.
 ImportResult ImportMap(std::string_view tmxText, const FileResolver& resolver,
-                       const ImportLimits& limits = {});
+                       const ImportLimits& limits = {}, std::string_view mapFolder = {});
 
 // "a/b/../c" relative to base folder "maps" → "maps/a/c"; nothing when the result would be absolute or
 // leave the root.

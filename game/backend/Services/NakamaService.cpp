@@ -373,7 +373,8 @@ Engine::Async::Task<std::optional<Engine::Net::NakamaMatch>> NakamaService::Join
             InitializeClient();
         }
         if (!session || session->IsExpired()) {
-            if (!co_await AuthenticateAsync()) {
+            const bool authenticated = co_await AuthenticateAsync();
+            if (!authenticated) {
                 co_return std::nullopt;
             }
         }

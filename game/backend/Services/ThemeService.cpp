@@ -175,7 +175,8 @@ Engine::Async::Task<bool> ThemeService::DownloadAllBackgroundsAsync(
         if (url.empty()) {
             continue;
         }
-        if (!co_await DownloadBackgroundAsync(std::string(member.name), url)) {
+        const bool stored = co_await DownloadBackgroundAsync(std::string(member.name), url);
+        if (!stored) {
             allStored = false;
         }
     }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "devserver/gameserver/Encoding.h"
 #include "tests/devserver/gameserver/GameServerFixture.h"
@@ -319,11 +321,22 @@ TEST_F(Realtime, DroppedSocketLeavesTheMatch) {
     server->DropSockets();
     EXPECT_FALSE(aliceSocket->Read());
     EXPECT_TRUE(aliceSocket->Closed());
-    const auto matches = Json::parse(
-        Rpc(alice.token, "get_available_matches", "").Json()["payload"].get<std::string>())["matches"];
-    for (const auto& match : matches) {
-        EXPECT_EQ(match.value("current_players", -1), 0);
+    // The match notices the closed socket on its own thread, a moment after the socket closes.
+    auto playersLeft = [&] {
+        int total = 0;
+        const auto matches = Json::parse(
+            Rpc(alice.token, "get_available_matches", "").Json()["payload"].get<std::string>())["matches"];
+        for (const auto& match : matches) {
+            total += match.value("current_players", -1);
+        }
+        return total;
+    };
+    int players = playersLeft();
+    for (int attempt = 0; attempt < 200 && players != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        players = playersLeft();
     }
+    EXPECT_EQ(players, 0);
 }
 
 TEST_F(Realtime, LootContainerServesItsContentsAndEachItemOnce) {

@@ -1,0 +1,116 @@
+// Per-frame cost of a map with chunk streaming on: a frame of the engine (the streamer follows the
+// player, building and dropping chunks as it crosses their borders) and the draw of what the camera
+// sees. The ground layer is full and a decor layer sparse, on maps of 64 × 64 and 1024 × 1024 cells;
+// with streaming the two should cost about the same.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/render/Camera2D.h"
+#include "engine/render/Grid.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/TextureAsset.h"
+#include "engine/render/Tilemap.h"
+#include "engine/render/TilemapRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/Events/EventBus.h"
+#include "game/core/Events/MapLoadedEvent.h"
+#include "game/core/Events/PlayerSpawnedEvent.h"
+#include "game/maps/Maps/MapDebugLogger.h"
+#include "game/maps/Services/MapStreamingHandler.h"
+#include "tests/support/FrameHarness.h"
+
+namespace {
+
+using Engine::Scene::GameObject;
+
+std::shared_ptr<Engine::Render::Tile> MakeTile(int shade) {
+    Engine::Render::Image image;
+    image.width = 16;
+    image.height = 16;
+    image.rgba.assign(16 * 16 * 4, static_cast<std::uint8_t>(shade));
+    auto tile = std::make_shared<Engine::Render::Tile>();
+    tile->sprite = std::make_shared<Engine::Render::Sprite>();
+    tile->sprite->texture = std::make_shared<Engine::Render::TextureAsset>("atlas", std::move(image));
+    tile->sprite->rect = {0, 0, 16, 16};
+    tile->sprite->pixelsPerUnit = 16;
+    tile->sprite->pivot = {0, 0};
+    return tile;
+}
+
+void DrawStreamedMap(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    TestSupport::FrameHarness harness;
+    harness.Project().Bind<Services::IEventBus, Services::EventBus>();
+    auto bus = harness.Project().Resolve<Services::IEventBus>();
+    Services::MapStreamingHandler streaming(bus);
+
+    GameObject& root = GameObject::Create("Map_bench");
+    GameObject& grid = GameObject::Create("Grid", &root.transform());
+    grid.AddComponent<Engine::Render::Grid>();
+    auto layer = [&](const char* name, int order) -> Engine::Render::Tilemap& {
+        GameObject& object = GameObject::Create(name, &grid.transform());
+        object.AddComponent<Engine::Render::TilemapRenderer>().SetSortingOrder(order);
+        return object.AddComponent<Engine::Render::Tilemap>();
+    };
+    auto grass = MakeTile(90);
+    auto rock = MakeTile(160);
+    auto& ground = layer("ground", 0);
+    auto& decor = layer("decor", 1);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            ground.SetTile({x, y, 0}, grass);
+            if ((x * 7 + y * 13) % 23 == 0) {
+                decor.SetTile({x, y, 0}, rock);
+            }
+        }
+    }
+    bus->Publish(Events::MapLoadedEvent{&root, "bench", "raid"});
+    harness.Step();
+    GameObject& player = GameObject::Create("player");
+    const float middle = static_cast<float>(size) * 0.5f;
+    player.transform().SetPosition({middle, middle});
+    bus->Publish(Events::PlayerSpawnedEvent{"local", {middle, middle}, true, &player.transform()});
+    harness.Step();
+
+    Engine::Render::WindowDef def;
+    def.headless = true;
+    def.width = 640;
+    def.height = 360;
+    Engine::Render::Window window(def);
+    Engine::Render::Camera2D camera;
+    camera.width = def.width;
+    camera.height = def.height;
+    camera.pixelsPerUnit = 16;
+
+    float x = middle;
+    float direction = 1.0f;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        // Walks back and forth over 40 cells around the middle, crossing chunk borders on the way.
+        x += direction * 0.25f;
+        if (x > middle + 20.0f || x < middle - 20.0f) {
+            direction = -direction;
+        }
+        player.transform().SetPosition({x, middle});
+        harness.Step();
+        camera.position = {x, middle};
+        window.BeginFrame();
+        drawn = Engine::Render::SceneRenderer::Draw(window.GetRenderer(), camera);
+        window.Present();
+    }
+    state.counters["tiles_drawn"] = static_cast<double>(drawn);
+}
+
+}  // namespace
+
+BENCHMARK(DrawStreamedMap)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    Maps::MapDebugLogger::EnableLogs = false;
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+
+namespace Engine::Scene {
+class Scene;
+struct FrameHooks;
+}  // namespace Engine::Scene
+
+namespace Engine::Physics {
+
+class Collider2D;
+class PhysicsWorld;
+
+// The 2D physics of the process: one zero-gravity world per scene, made when the first body of a scene
+// appears, the named physics layers and their collision matrix. The frame loop steps the worlds of the
+// loaded scene and of the persistent objects after the FixedUpdate of each fixed step, then delivers
+// the trigger enter and exit events of that step. Main thread only.
+class Physics2D final {
+public:
+    static constexpr int LAYER_COUNT = 32;
+
+    // Hooks the step and the trigger delivery into a frame loop's fixed step.
+    static void InstallHooks(Engine::Scene::FrameHooks& hooks);
+
+    // One step of every live world, then the worlds left empty by unloaded scenes are dropped.
+    static void Step(float deltaSeconds);
+    // Sends the trigger enter and exit events recorded by the last steps to both objects of each pair
+    // (through GameObject::SendTriggerEnter2D / SendTriggerExit2D), in the order they happened. A pair
+    // whose collider has been destroyed meanwhile is skipped.
+    static void DeliverTriggers();
+
+    static PhysicsWorld& WorldFor(Engine::Scene::Scene& scene);
+
+    // Layer names are a project setting: layer 0 is "Default"; the others are unnamed until named.
+    static void SetLayerName(int layer, std::string name);
+    // The index of a named layer, or -1 when no layer has that name.
+    static int NameToLayer(std::string_view name);
+    static std::string LayerToName(int layer);
+    // Whether colliders on the two layers pass through each other (false for every pair at start).
+    static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int layerA, int layerB);
+    // The collision mask of a layer: bit n set when it collides with layer n.
+    static std::uint32_t CollisionMask(int layer);
+
+    // The first collider of the loaded scene's world (then the persistent one) that holds the point.
+    static Collider2D* OverlapPoint(Vector2 point);
+
+    // Drops every world, layer name and matrix entry (tests). Bodies still alive keep working on their
+    // old worlds until they are destroyed.
+    static void Reset();
+};
+
+}  // namespace Engine::Physics

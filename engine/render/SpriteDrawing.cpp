@@ -1,0 +1,59 @@
+#include "engine/render/SpriteDrawing.h"
+
+#include <cmath>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureAsset.h"
+#include "engine/render/Tile.h"
+
+namespace Engine::Render {
+
+bool DrawSprite(Renderer& renderer, const Camera2D& camera, const Sprite& sprite, Vector2 lowerLeft,
+                Vector2 size, std::uint8_t flip, Color tint) {
+    if (!sprite.texture || tint.a <= 0.0f) {
+        return false;
+    }
+    const Vector2 topLeft = camera.WorldToScreen({lowerLeft.x, lowerLeft.y + size.y});
+    const Vector2 bottomRight = camera.WorldToScreen({lowerLeft.x + size.x, lowerLeft.y});
+    const float left = std::round(topLeft.x);
+    const float top = std::round(topLeft.y);
+    const float right = std::round(bottomRight.x);
+    const float bottom = std::round(bottomRight.y);
+    if (right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(camera.width) ||
+        top >= static_cast<float>(camera.height) || right <= left || bottom <= top) {
+        return false;
+    }
+    const Texture* texture = sprite.texture->TextureFor(renderer);
+    if (texture == nullptr) {
+        return false;
+    }
+    DrawOptions options;
+    options.source = sprite.rect;
+    options.tint = tint;
+    const bool horizontal = (flip & TileFlip::HORIZONTAL) != 0;
+    const bool vertical = (flip & TileFlip::VERTICAL) != 0;
+    if ((flip & TileFlip::DIAGONAL) == 0) {
+        options.flipX = horizontal;
+        options.flipY = vertical;
+    } else {
+        // The renderer mirrors first and then turns clockwise. A swap of the axes is a vertical mirror
+        // turned by 90°; adding the editor's horizontal and vertical flips on top of it gives these four.
+        if (!horizontal && !vertical) {
+            options.flipY = true;
+            options.angleDegrees = 90.0f;
+        } else if (horizontal && !vertical) {
+            options.angleDegrees = 90.0f;
+        } else if (!horizontal && vertical) {
+            options.angleDegrees = 270.0f;
+        } else {
+            options.flipX = true;
+            options.angleDegrees = 90.0f;
+        }
+    }
+    renderer.DrawTexture(*texture, {left, top, right - left, bottom - top}, options);
+    return true;
+}
+
+}  // namespace Engine::Render

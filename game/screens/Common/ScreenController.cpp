@@ -1,0 +1,203 @@
+#include "game/screens/Common/ScreenController.h"
+
+#include "engine/async/Waits.h"
+#include "engine/l10n/LocalizedString.h"
+#include "engine/render/Image.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/PanelSettings.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/UiResources.h"
+#include "engine/ui/VisualTreeAsset.h"
+#include "game/backend/Interfaces/IThemeService.h"
+#include "game/core/Logging/Logger.h"
+#include "game/screens/Common/UIDocument.h"
+
+#include <map>
+#include <utility>
+
+namespace Ui {
+
+namespace {
+
+// Theme pictures arrive decoded by the platform layer; the UI draws RGBA pictures. One conversion per
+// picture while the theme holds it, so that showing a screen again reuses the panel's texture.
+std::shared_ptr<const Engine::Render::Image> ToUiImage(
+    const std::shared_ptr<const Interfaces::ThemeBackground>& background) {
+    struct Entry {
+        std::weak_ptr<const Interfaces::ThemeBackground> source;
+        std::shared_ptr<const Engine::Render::Image> image;
+    };
+    static std::map<const Interfaces::ThemeBackground*, Entry> converted;
+    std::erase_if(converted, [](const auto& item) { return item.second.source.expired(); });
+    if (auto found = converted.find(background.get()); found != converted.end()) {
+        return found->second.image;
+    }
+    const Engine::Platform::Image& source = background->image;
+    const int channels = source.ChannelCount();
+    if (source.width <= 0 || source.height <= 0 ||
+        source.pixels.size() < static_cast<std::size_t>(source.width) * source.height * channels) {
+        return nullptr;
+    }
+    auto image = std::make_shared<Engine::Render::Image>();
+    image->width = source.width;
+    image->height = source.height;
+    const std::size_t count = static_cast<std::size_t>(source.width) * source.height;
+    image->rgba.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* pixel = &source.pixels[i * channels];
+        image->rgba[i * 4 + 0] = pixel[0];
+        image->rgba[i * 4 + 1] = pixel[1];
+        image->rgba[i * 4 + 2] = pixel[2];
+        image->rgba[i * 4 + 3] = channels == 4 ? pixel[3] : 255;
+    }
+    converted[background.get()] = {background, image};
+    return image;
+}
+
+}  // namespace
+
+ScreenController::ScreenController(ScreenDef screenDef) : def(std::move(screenDef)) {}
+
+void ScreenController::Awake() {
+    uiDocument = GetComponent<UIDocument>();
+    if (uiDocument == nullptr) {
+        uiDocument = &gameObject().AddComponent<UIDocument>();
+    }
+}
+
+void ScreenController::OnEnable() {
+    ++enableGeneration;
+    UnbindLocalizedTexts();
+    root.reset();
+    if (!PrepareDocument()) {
+        return;
+    }
+    if (def.binding == BindingTime::AtOnce) {
+        RunEnableSequence();
+    } else {
+        Engine::Async::Forget(BindOneFrameLater(enableGeneration), def.tag + " binding");
+    }
+}
+
+void ScreenController::OnDisable() {
+    ++enableGeneration;
+    UnbindLocalizedTexts();
+}
+
+bool ScreenController::PrepareDocument() {
+    if (uiDocument == nullptr) {
+        return false;
+    }
+    if (!uiDocument->PanelSettings()) {
+        auto settings = Engine::Ui::UiResources::LoadPanelSettings(PANEL_SETTINGS_RESOURCE);
+        if (settings) {
+            uiDocument->SetPanelSettings(std::move(settings));
+        } else if (def.panelSettings == PanelSettingsRule::Required) {
+            Logging::Logger::Error(std::string("PanelSettings не найдены во встроенных ресурсах (папка ") +
+                                       RESOURCE_FOLDER + ")",
+                                   def.tag);
+            return false;
+        } else if (def.panelSettings == PanelSettingsRule::RequiredShort) {
+            Logging::Logger::Error("PanelSettings не найдены", def.tag);
+            return false;
+        }
+    }
+    auto markup = Engine::Ui::UiResources::LoadVisualTreeAsset(RESOURCE_FOLDER + def.screenName);
+    if (!markup) {
+        const std::string file = def.screenName + Engine::Ui::UiResources::MARKUP_EXTENSION;
+        if (def.missingMarkupLine == MissingMarkupLine::Long) {
+            Logging::Logger::Error(file + " не найден во встроенных ресурсах (папка " + RESOURCE_FOLDER + ")",
+                                   def.tag);
+        } else {
+            Logging::Logger::Error(file + " не найден", def.tag);
+        }
+        return false;
+    }
+    uiDocument->SetVisualTreeAsset(std::move(markup));
+    return true;
+}
+
+void ScreenController::RunEnableSequence() {
+    root = uiDocument->RootVisualElement();
+    if (root) {
+        Bind();
+    }
+}
+
+Engine::Async::Task<void> ScreenController::BindOneFrameLater(std::size_t generation) {
+    co_await Engine::Async::NextFrame();
+    // A disable (or a second enable) in the meantime makes this routine stale.
+    if (generation == enableGeneration && IsActiveAndEnabled()) {
+        RunEnableSequence();
+    }
+}
+
+void ScreenController::ReportMissing(std::string_view elementName) const {
+    Logging::Logger::Error(
+        "В разметке " + def.screenName + " нет элемента \"" + std::string(elementName) + "\"", def.tag);
+}
+
+void ScreenController::BindClick(const std::shared_ptr<Engine::Ui::VisualElement>& element,
+                                 std::function<void()> handler) {
+    if (!element) {
+        return;
+    }
+    if (auto button = std::dynamic_pointer_cast<Engine::Ui::Button>(element)) {
+        button->clicked.Subscribe(std::move(handler));
+        return;
+    }
+    element->RegisterCallback<Engine::Ui::ClickEvent>(
+        [handler = std::move(handler)](Engine::Ui::ClickEvent&) { handler(); });
+}
+
+void ScreenController::BindLocalizedText(Engine::L10n::LocalizedString& text,
+                                         const std::shared_ptr<Engine::Ui::VisualElement>& element) {
+    if (!element) {
+        return;
+    }
+    // The binding holds the element weakly: it never keeps a dropped tree alive or writes into one.
+    std::weak_ptr<Engine::Ui::VisualElement> target = element;
+    const std::size_t id = text.SubscribeStringChanged([target](const std::string& value) {
+        auto shown = target.lock();
+        if (!shown) {
+            return;
+        }
+        if (auto field = std::dynamic_pointer_cast<Engine::Ui::TextField>(shown)) {
+            field->SetPlaceholder(value);
+        } else if (auto textElement = std::dynamic_pointer_cast<Engine::Ui::TextElement>(shown)) {
+            textElement->SetText(value);
+        }
+    });
+    textBindings.push_back({&text, id});
+}
+
+void ScreenController::UnbindLocalizedTexts() {
+    for (const TextBinding& binding : textBindings) {
+        binding.text->UnsubscribeStringChanged(binding.subscription);
+    }
+    textBindings.clear();
+}
+
+void ScreenController::SetThemedBackground(const std::shared_ptr<Engine::Ui::VisualElement>& element,
+                                           const Interfaces::IThemeService* themeService,
+                                           const std::string& key, const std::string& builtInResource) {
+    if (!element) {
+        return;
+    }
+    std::shared_ptr<const Engine::Render::Image> image;
+    if (themeService != nullptr && themeService->IsLoaded()) {
+        if (auto background = themeService->GetBackground(key)) {
+            image = ToUiImage(background);
+        }
+    }
+    if (!image) {
+        image = Engine::Ui::UiResources::LoadImage(builtInResource.empty() ? BACKGROUNDS_FOLDER + key + "_bg"
+                                                                           : builtInResource);
+    }
+    if (image) {
+        element->Style().backgroundImage = Engine::Ui::Background::FromImage(std::move(image));
+    }
+}
+
+}  // namespace Ui

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/CompositeCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/FrameLoop.h"
+#include "engine/scene/GameObject.h"
+#include "tests/support/FrameHarness.h"
+
+namespace {
+
+using Engine::Physics::BoxCollider2D;
+using Engine::Physics::CircleCollider2D;
+using Engine::Physics::CompositeCollider2D;
+using Engine::Physics::Physics2D;
+using Engine::Physics::PolygonCollider2D;
+using Engine::Physics::Rigidbody2D;
+using Engine::Physics::RigidbodyType2D;
+using Engine::Scene::GameObject;
+
+// Records the trigger callbacks its object receives.
+class TriggerLog final : public Engine::Scene::Component {
+public:
+    std::vector<std::string> events;
+
+protected:
+    void OnTriggerEnter2D(GameObject& other) override { events.push_back("enter " + other.Name()); }
+    void OnTriggerExit2D(GameObject& other) override { events.push_back("exit " + other.Name()); }
+};
+
+Engine::Scene::FrameHooks PhysicsHooks() {
+    Engine::Scene::FrameHooks hooks;
+    Physics2D::InstallHooks(hooks);
+    return hooks;
+}
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Physics2D::Reset(); }
+    void TearDown() override {
+        harness.Teardown();
+        Physics2D::Reset();
+    }
+    TestSupport::FrameHarness harness{PhysicsHooks()};
+};
+
+TEST_F(PhysicsTest, TriggerEnterAndExitReachBothObjectsAfterTheStep) {
+    GameObject& zone = GameObject::Create("zone");
+    zone.AddComponent<BoxCollider2D>().SetIsTrigger(true);
+    auto& zoneLog = zone.AddComponent<TriggerLog>();
+
+    GameObject& player = GameObject::Create("player");
+    player.transform().SetPosition({-1.5f, 0.0f});
+    auto& body = player.AddComponent<Rigidbody2D>();
+    player.AddComponent<CircleCollider2D>().SetRadius(0.25f);
+    auto& playerLog = player.AddComponent<TriggerLog>();
+
+    harness.Step(3);
+    EXPECT_TRUE(zoneLog.events.empty());
+
+    body.MovePosition({0.0f, 0.0f});  // swept through one step
+    harness.RunUntil([&] { return !zoneLog.events.empty(); }, 10);
+    EXPECT_EQ(zoneLog.events, std::vector<std::string>{"enter player"});
+    EXPECT_EQ(playerLog.events, std::vector<std::string>{"enter zone"});
+    EXPECT_NEAR(player.transform().Position().x, 0.0f, 1e-3f);
+
+    player.transform().SetPosition({5.0f, 0.0f});  // a teleport of a dynamic body moves it too
+    harness.RunUntil([&] { return zoneLog.events.size() == 2; }, 10);
+    ASSERT_EQ(zoneLog.events.size(), 2u);
+    ASSERT_EQ(playerLog.events.size(), 2u);
+    EXPECT_EQ(zoneLog.events.back(), "exit player");
+    EXPECT_EQ(playerLog.events.back(), "exit zone");
+}
+
+TEST_F(PhysicsTest, SolidStaticBoxesStopADynamicBody) {
+    GameObject& wall = GameObject::Create("wall");
+    wall.transform().SetPosition({2.0f, 0.0f});
+    wall.AddComponent<BoxCollider2D>().SetSize({1.0f, 4.0f});
+
+    GameObject& player = GameObject::Create("player");
+    auto& body = player.AddComponent<Rigidbody2D>();
+    player.AddComponent<CircleCollider2D>().SetRadius(0.5f);
+    body.SetVelocity({5.0f, 0.0f});
+    harness.Step(60);
+    EXPECT_LT(player.transform().Position().x, 1.0f + 0.05f);
+    EXPECT_EQ(Physics2D::OverlapPoint({2.0f, 1.5f}), wall.GetComponent<BoxCollider2D>());
+}
+
+TEST_F(PhysicsTest, CompositeMergesRowsOfCellBoxesIntoOneShapePerRun) {
+    GameObject& walls = GameObject::Create("walls");
+    auto& composite = walls.AddComponent<CompositeCollider2D>();
+    walls.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Static);
+    // Cells x 0..2 in row 0 and x 0..2 in row 1, plus a lone cell at x 5 in row 0.
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {5, 0}}) {
+        auto& box = walls.AddComponent<BoxCollider2D>();
+        box.SetUsedByComposite(true);
+        box.SetOffset({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        box.SetSize({1.0f, 1.0f});
+    }
+    composite.GenerateGeometry();
+    EXPECT_EQ(composite.ShapeCount(), 3u);
+    EXPECT_TRUE(composite.OverlapPoint({2.9f, 1.9f}));
+    EXPECT_TRUE(composite.OverlapPoint({5.5f, 0.5f}));
+    EXPECT_FALSE(composite.OverlapPoint({4.0f, 0.5f}));
+    for (BoxCollider2D* box : walls.GetComponents<BoxCollider2D>()) {
+        EXPECT_EQ(box->ShapeCount(), 0u);
+    }
+}
+
+TEST_F(PhysicsTest, ConcavePolygonsAreSplitIntoTrianglesThatCoverTheShape) {
+    // An L shape, clockwise as a y-down editor would list it.
+    const std::vector<Engine::Vector2> shape{{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}};
+    const auto triangles = PolygonCollider2D::Triangulate(shape);
+    EXPECT_EQ(triangles.size(), 4u);
+
+    GameObject& object = GameObject::Create("l");
+    object.transform().SetPosition({10.0f, 10.0f});
+    auto& polygon = object.AddComponent<PolygonCollider2D>();
+    polygon.SetPoints(shape);
+    EXPECT_TRUE(polygon.OverlapPoint({10.5f, 11.5f}));
+    EXPECT_TRUE(polygon.OverlapPoint({11.5f, 10.5f}));
+    EXPECT_FALSE(polygon.OverlapPoint({11.5f, 11.5f}));
+}
+
+TEST_F(PhysicsTest, LayersNamedAndIgnoredPairsPassThrough) {
+    Physics2D::SetLayerName(8, "Walls");
+    EXPECT_EQ(Physics2D::NameToLayer("Walls"), 8);
+    EXPECT_EQ(Physics2D::NameToLayer("Nope"), -1);
+    Physics2D::IgnoreLayerCollision(8, 0);
+
+    GameObject& wall = GameObject::Create("wall");
+    wall.SetLayer(8);
+    wall.transform().SetPosition({2.0f, 0.0f});
+    wall.AddComponent<BoxCollider2D>().SetSize({1.0f, 4.0f});
+    GameObject& ghost = GameObject::Create("ghost");
+    ghost.AddComponent<Rigidbody2D>().SetVelocity({5.0f, 0.0f});
+    ghost.AddComponent<CircleCollider2D>().SetRadius(0.5f);
+    harness.Step(60);
+    EXPECT_GT(ghost.transform().Position().x, 4.0f);
+}
+
+}  // namespace
