@@ -15,6 +15,7 @@
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Localization/CustomLocaleSelector.h"
 #include "game/screens/Localization/GamePushLocaleSelector.h"
+#include "game/screens/Status/ConnectionErrorScreen.h"
 
 namespace App {
 namespace {
@@ -38,6 +39,7 @@ void GameScenes::Register() {
     scenes.RegisterScene(MAIN_MENU, [](Engine::Scene::Scene& scene) {
         AddScreen<Ui::Auth::AuthScreenController>(scene, "AuthScreen");
         AddScreen<Ui::Hub::HubScreenController>(scene, "HubScreen");
+        AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
 }

@@ -11,6 +11,10 @@
 #include "game/maps/Services/MapLoaderService.h"
 #include "game/maps/Services/MapReadyGate.h"
 #include "game/maps/Services/MapStreamingHandler.h"
+#include "game/match/MatchEvents/MatchEventHandler.h"
+#include "game/match/Services/MatchmakingService.h"
+#include "game/match/Services/NetworkingManager.h"
+#include "game/match/Spawning/PlayerSpawnManagerProvider.h"
 
 namespace App {
 
@@ -27,12 +31,16 @@ void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
     container.Bind<Interfaces::IPlayerProgressService, Services::PlayerProgressService>();
     // 5. IEventBus
     container.Bind<Services::IEventBus, Services::EventBus>();
-    // 6. INetworkingManager: NetworkingManager; injects eventBus, matchmakingService, nakamaService; disposed
-    // 7. IMatchmakingService: MatchmakingService; injects nakamaService, eventBus,
-    //    playerSpawnManagerProvider, matchEventHandler, configService
-    // 8. IPlayerSpawnManagerProvider: PlayerSpawnManagerProvider
-    // 9. IMatchEventHandler: MatchEventHandler; injects nakamaService, eventBus, playerSpawnManagerProvider,
-    //    configService
+    // 6. INetworkingManager: injects eventBus, matchmakingService, nakamaService; disposed
+    container.Bind<Interfaces::INetworkingManager, Services::NetworkingManager>();
+    // 7. IMatchmakingService: injects nakamaService, eventBus, playerSpawnManagerProvider,
+    //    matchEventHandler, configService
+    container.Bind<Interfaces::IMatchmakingService, Services::MatchmakingService>();
+    // 8. IPlayerSpawnManagerProvider
+    container.Bind<Interfaces::IPlayerSpawnManagerProvider, Services::PlayerSpawnManagerProvider>();
+    // 9. IMatchEventHandler: injects nakamaService, eventBus, playerSpawnManagerProvider, configService;
+    //    the matchmaking service disposes it (the container's own call on quit only unsubscribes again)
+    container.Bind<Interfaces::IMatchEventHandler, Network::MatchEventHandler>();
     // 10. IMetaserverService
     container.Bind<Interfaces::IMetaserverService, Services::MetaserverService>();
     // 11. IAssetBundleManager

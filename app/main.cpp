@@ -15,6 +15,7 @@
 #include "app/ProjectInstaller.h"
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         Engine::Render::Window window(windowDef);
         Engine::Platform::Screen::SetSize(window.Width(), window.Height());
         Engine::Ui::UiRuntime ui(window);
+        Engine::Input::InputSystem::Attach(window);
         App::GameScenes::ConfigureContent(options->contentDir);
 
         // The application container, filled before the first scene.
@@ -176,6 +178,7 @@ int main(int argc, char** argv) {
 
         Engine::Scene::FrameHooks hooks;
         hooks.pollEvents = [&window] { return window.PollEvents(); };
+        hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
         hooks.render = [&window, &ui] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
@@ -202,6 +205,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(nextFrame);
         }
         loop.Shutdown();
+        Engine::Input::InputSystem::Detach();
         project.Dispose();
         Engine::Di::ProjectContext::Set(nullptr);
         Engine::Platform::Preferences::Shared().Save();

@@ -188,10 +188,18 @@ void GameServer::SetFault(std::string pathPrefix, int status, std::string body) 
     }
 }
 
+void GameServer::SetConfigReply(std::string documentName, std::string text) {
+    if (impl->context) {
+        const std::lock_guard lock(impl->context->hookMutex);
+        impl->context->configReplies[std::move(documentName)] = std::move(text);
+    }
+}
+
 void GameServer::ClearFaults() {
     if (impl->context) {
         const std::lock_guard lock(impl->context->hookMutex);
         impl->context->faults.clear();
+        impl->context->configReplies.clear();
     }
 }
 

@@ -63,6 +63,13 @@ RpcResult GetConfig(ServerContext& context, const std::string& payload) {
     if (name.empty()) {
         return {true, ApiError{GrpcCode::INVALID_ARGUMENT, "Configuration name required"}, {}};
     }
+    {
+        const std::lock_guard lock(context.hookMutex);
+        const auto scripted = context.configReplies.find(name);
+        if (scripted != context.configReplies.end()) {
+            return {true, std::nullopt, scripted->second};
+        }
+    }
     const auto text = context.configs.Text(name);
     if (!text) {
         return {true, ApiError{GrpcCode::NOT_FOUND, "Configuration not found"}, {}};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,7 @@ struct ServerContext {
     std::atomic<std::int64_t> responseDelayMillis{0};
     mutable std::mutex hookMutex;
     std::vector<ScriptedFault> faults;
+    std::map<std::string, std::string, std::less<>> configReplies;
     std::vector<RequestRecord> requestLog;
 };
 

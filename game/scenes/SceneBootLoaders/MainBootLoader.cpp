@@ -21,6 +21,7 @@
 #include "game/maps/interfaces/IMapLoaderService.h"
 #include "game/screens/Auth/AuthScreenController.h"
 #include "game/screens/Hub/HubScreenController.h"
+#include "game/screens/Status/ConnectionErrorScreen.h"
 
 namespace SceneBootLoaders {
 
@@ -39,6 +40,7 @@ void MainBootLoader::Start() {
     Engine::Platform::Screen::SetSleepTimeout(Engine::Platform::Screen::NEVER_SLEEP);
     authScreen = FindObjectOfType<Ui::Auth::AuthScreenController>(true);
     hubScreen = FindObjectOfType<Ui::Hub::HubScreenController>(true);
+    connectionErrorScreen = FindObjectOfType<Ui::Status::ConnectionErrorScreen>(true);
     if (auto* hub = hubScreen.Get()) {
         hub->gameObject().SetActive(false);
     }
@@ -194,6 +196,10 @@ void MainBootLoader::ShowHub() {
     }
 }
 
-void MainBootLoader::ShowGameServerFailure() {}
+void MainBootLoader::ShowGameServerFailure() {
+    if (auto* notice = connectionErrorScreen.Get()) {
+        notice->gameObject().SetActive(true);
+    }
+}
 
 }  // namespace SceneBootLoaders

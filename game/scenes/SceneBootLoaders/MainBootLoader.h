@@ -24,6 +24,9 @@ class AuthScreenController;
 namespace Ui::Hub {
 class HubScreenController;
 }
+namespace Ui::Status {
+class ConnectionErrorScreen;
+}
 
 namespace SceneBootLoaders {
 
@@ -67,6 +70,7 @@ private:
 
     Engine::Scene::Ref<Ui::Auth::AuthScreenController> authScreen;
     Engine::Scene::Ref<Ui::Hub::HubScreenController> hubScreen;
+    Engine::Scene::Ref<Ui::Status::ConnectionErrorScreen> connectionErrorScreen;
     Engine::Async::Task<void> sequence;
 };
 

@@ -1,10 +1,19 @@
 #include "app/ProjectInstaller.h"
 
+#include "engine/platform/PersistentDataPath.h"
+#include "game/backend/Interfaces/IMetaserverService.h"
+#include "game/backend/Interfaces/INakamaService.h"
 #include "game/core/Events/EventBus.h"
 #include "game/core/Logging/GameLogger.h"
 #include "game/core/Services/ConfigService.h"
+#include "game/maps/interfaces/IAssetBundleManager.h"
+#include "game/maps/interfaces/IMapLoaderService.h"
+#include "game/maps/interfaces/IMapStreamingHandler.h"
+#include "game/match/interfaces/IMatchmakingService.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +43,33 @@ TEST(ProjectInstaller, SceneContainersShareTheApplicationInstances) {
     auto second = project.CreateChild();
     EXPECT_EQ(first->Resolve<Services::IEventBus>(), second->Resolve<Services::IEventBus>());
     EXPECT_EQ(first->Resolve<Services::IConfigService>(), project.Resolve<Services::IConfigService>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProjectInstaller, CreatesConstructorDependenciesFirstAndOnlyWhatIsAskedFor) {
+    const auto data = std::filesystem::temp_directory_path() / "project-installer-test";
+    Engine::Platform::PersistentDataPath::Set(data);
+    Engine::Di::Container project;
+    App::ProjectInstaller().InstallBindings(project);
+    EXPECT_TRUE(project.HasBinding<Interfaces::IMapLoaderService>());
+    EXPECT_TRUE(project.HasBinding<Interfaces::IMatchmakingService>());
+
+    (void)project.Resolve<Interfaces::IMapLoaderService>();
+    EXPECT_TRUE(project.IsCreated<Interfaces::IMetaserverService>());
+    EXPECT_TRUE(project.IsCreated<Interfaces::IAssetBundleManager>());
+    EXPECT_FALSE(project.IsCreated<Interfaces::INakamaService>());
+    EXPECT_FALSE(project.IsCreated<Interfaces::IMatchmakingService>());
+
+    // The streaming handler subscribes on construction; disposing the container twice is harmless.
+    (void)project.Resolve<Interfaces::IMapStreamingHandler>();
+    project.Resolve<Interfaces::INakamaService>()->Dispose();
+    project.Dispose();
+    project.Dispose();
+    Engine::Platform::PersistentDataPath::Set({});
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "engine/input/InputActionMap.h"
+
+#include "engine/core/Console.h"
+#include "engine/input/InputActionAsset.h"
+#include "engine/input/InputErrors.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Engine::Input {
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::vector<InputAction*> InputActionMap::Actions() const {
+    std::vector<InputAction*> result;
+    result.reserve(actions.size());
+    for (const auto& action : actions) {
+        result.push_back(action.get());
+    }
+    return result;
+}
+
+InputAction* InputActionMap::FindAction(std::string_view nameOrId, bool throwIfNotFound) const {
+    for (const auto& action : actions) {
+        if (EqualNoCase(action->Name(), nameOrId)) {
+            return action.get();
+        }
+    }
+    for (const auto& action : actions) {
+        if (!action->Id().empty() && action->Id() == nameOrId) {
+            return action.get();
+        }
+    }
+    if (throwIfNotFound) {
+        throw InputNotFoundError("Cannot find action \"" + std::string(nameOrId) + "\" in map \"" + name +
+                                 "\"");
+    }
+    return nullptr;
+}
+
+void InputActionMap::Enable() {
+    if (asset->IsDisposed()) {
+        Console::Warning("Input: map \"" + name + "\" of a disposed asset cannot be enabled");
+        return;
+    }
+    for (const auto& action : actions) {
+        action->Enable();
+    }
+}
+
+void InputActionMap::Disable() {
+    for (const auto& action : actions) {
+        action->Disable();
+    }
+}
+
+bool InputActionMap::Enabled() const {
+    return std::any_of(actions.begin(), actions.end(), [](const auto& action) { return action->Enabled(); });
+}
+
+}  // namespace Engine::Input

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+
+#include "game/screens/Common/ScreenController.h"
+
+namespace Interfaces {
+class IThemeService;
+}
+
+namespace Ui::Status {
+
+// The notice the start-up sequence shows when the game-server sign-in fails, so the player is not
+// left on an empty screen. It only tells; the sequence does not retry. Main thread only.
+class ConnectionErrorScreen final : public ScreenController {
+public:
+    static constexpr const char* TAG = "ConnectionError";
+
+    ConnectionErrorScreen();
+
+    void Inject(Engine::Di::Container& container) override;
+
+protected:
+    void Bind() override;
+
+private:
+    std::shared_ptr<Interfaces::IThemeService> themeService;
+};
+
+}  // namespace Ui::Status

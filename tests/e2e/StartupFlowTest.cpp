@@ -1,0 +1,245 @@
+// From launch to the hub: the real composition, scenes and screens, headless, against the devserver
+// on loopback. The frames run on a manual clock; the network runs in real time beside them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/GameScenes.h"
+#include "app/ProjectInstaller.h"
+#include "devserver/gameserver/GameServer.h"
+#include "devserver/metaserver/Metaserver.h"
+#include "engine/core/Console.h"
+#include "engine/l10n/LocalizationSettings.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/MemoryCredentialBackend.h"
+#include "engine/platform/PersistentDataPath.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiDriver.h"
+#include "engine/ui/UiRuntime.h"
+#include "game/core/Endpoints/EndpointSettings.h"
+#include "game/core/Utils/MainThreadDispatcher.h"
+#include "tests/support/FrameHarness.h"
+
+namespace {
+
+constexpr const char* INFO = "<color=#4CA57D>[MainBootLoader]</color> ";
+constexpr const char* ERROR = "<color=#CE342A>[MainBootLoader]</color> ";
+
+// One run of the client: a fresh composition on the given data folder, the first scene loaded.
+class ClientRun final {
+public:
+    ClientRun(Engine::Ui::UiDriver& uiDriver, const std::filesystem::path& dataFolder) : driver(uiDriver) {
+        Engine::Platform::PersistentDataPath::Set(dataFolder);
+        Engine::Platform::Preferences::SetShared(nullptr);  // reopened from the data folder
+        Engine::L10n::LocalizationSettings::Reset();
+        Engine::Scene::FrameHooks hooks;
+        hooks.render = [this] {
+            driver.Runtime().Update();
+            driver.GetWindow().BeginFrame();
+            driver.Runtime().Render();
+            driver.GetWindow().Present();
+        };
+        harness = std::make_unique<TestSupport::FrameHarness>(std::move(hooks));
+        App::ProjectInstaller().InstallBindings(harness->Project());
+        Utils::MainThreadDispatcher::Initialize();
+        App::GameScenes::ConfigureContent(CLIENT_CONTENT_DIR);
+        App::GameScenes::Register();
+        harness->LoadScene(App::GameScenes::FIRST_SCENE);
+    }
+    ~ClientRun() {
+        harness->Teardown();
+        Engine::L10n::LocalizationSettings::Reset();
+        Engine::Platform::Preferences::SetShared(nullptr);
+    }
+
+    // Frames until the condition holds; the network gets a moment of real time between frames.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+        return harness->RunUntil(
+            [&condition] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return condition();
+            },
+            maxFrames);
+    }
+    bool Shows(const std::string& element) { return driver.Exists(element) && driver.IsVisible(element); }
+
+    Engine::Ui::UiDriver& driver;
+    std::unique_ptr<TestSupport::FrameHarness> harness;
+};
+
+class StartupFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data =
+            std::filesystem::temp_directory_path() /
+            ("startup-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        // No Secret Service here: the token lives in memory for the process, as the client does then.
+        Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
+            std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
+
+        Devserver::GameServerSettings gameSettings;
+        gameSettings.configDirectory = std::filesystem::path(SERVED_CONTENT_DIR) / "config";
+        gameServer = std::make_unique<Devserver::GameServer>(gameSettings);
+        gameServer->Start();
+        Devserver::Meta::MetaserverOptions metaOptions;
+        metaOptions.contentDir = SERVED_CONTENT_DIR;
+        metaserver = std::make_unique<Devserver::Meta::Metaserver>(metaOptions);
+        metaserver->Start();
+
+        Configs::EndpointSettings::Reset();
+        for (const std::string& option :
+             {"--metaserver-url=http://127.0.0.1:" + std::to_string(metaserver->Port()),
+              std::string("--nakama-host=127.0.0.1"), "--nakama-port=" + std::to_string(gameServer->Port()),
+              std::string("--nakama-scheme=http")}) {
+            ASSERT_TRUE(Configs::EndpointSettings::ApplyOption(option)) << option;
+        }
+    }
+    void TearDown() override {
+        metaserver->Stop();
+        gameServer->Stop();
+        Configs::EndpointSettings::Reset();
+        Engine::Platform::CredentialStore::SetShared(nullptr);
+        Engine::Platform::PersistentDataPath::Set({});
+        std::filesystem::remove_all(data);
+    }
+
+    std::vector<std::string> MetaserverPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : metaserver->Requests()) {
+            paths.push_back(request.method + " " + request.path);
+        }
+        return paths;
+    }
+    std::vector<std::string> GameServerPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : gameServer->RequestLog()) {
+            paths.push_back(request.method + " " + request.path);
+        }
+        return paths;
+    }
+    static std::filesystem::path Screenshot(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+        std::filesystem::create_directories(folder);
+        return folder / (name + ".png");
+    }
+
+    std::filesystem::path data;
+    std::unique_ptr<Devserver::GameServer> gameServer;
+    std::unique_ptr<Devserver::Meta::Metaserver> metaserver;
+    Engine::Ui::UiDriver driver{1280, 720};
+};
+
+TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
+    Engine::ConsoleCapture console;
+    {
+        ClientRun client(driver, data);
+        ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }))
+            << "the sign-in screen never showed";
+        EXPECT_FALSE(client.Shows("hub-root"));
+        EXPECT_TRUE(driver.RenderToPng(Screenshot("sign-in").string()));
+        EXPECT_TRUE(gameServer->RequestLog().empty()) << "the game server was asked before the sign-in";
+
+        ASSERT_TRUE(driver.Click("btn-guest"));
+        ASSERT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); })) << "the hub never showed";
+        EXPECT_FALSE(client.Shows("btn-guest"));
+        // A new player: the start button offers a new game, the captions come from the progress.
+        EXPECT_FALSE(driver.Text("start-text").empty());
+        EXPECT_FALSE(driver.Text("start-subtitle").empty());
+        client.RunUntil([] { return false; }, 30);  // let the hub's progress load settle
+        EXPECT_TRUE(driver.RenderToPng(Screenshot("hub").string()));
+    }
+
+    EXPECT_TRUE(console.Contains(std::string(INFO) + "Метасервер: авторизация завершена (userId="));
+    EXPECT_TRUE(
+        console.Contains(std::string(INFO) + "Все конфиги успешно загружены и готовы к использованию"));
+    EXPECT_TRUE(console.Contains(std::string(INFO) + "Показываем главное меню"));
+
+    // Theme first, then the sign-in, then (after the game server) the catalog.
+    const auto meta = MetaserverPaths();
+    auto position = [&meta](const std::string& entry) {
+        return std::find(meta.begin(), meta.end(), entry) - meta.begin();
+    };
+    ASSERT_LT(position("GET /ui-theme"), static_cast<long>(meta.size()));
+    ASSERT_LT(position("POST /auth/guest"), static_cast<long>(meta.size()));
+    ASSERT_LT(position("GET /content/catalog"), static_cast<long>(meta.size()));
+    EXPECT_LT(position("GET /ui-theme"), position("POST /auth/guest"));
+    EXPECT_LT(position("POST /auth/guest"), position("GET /content/catalog"));
+
+    const auto game = GameServerPaths();
+    ASSERT_GE(game.size(), 6u);
+    EXPECT_EQ(game[0], "POST /v2/account/authenticate/device");
+    for (std::size_t i = 1; i <= 5; ++i) {
+        EXPECT_EQ(game[i], "POST /v2/rpc/get_config") << i;
+    }
+}
+
+TEST_F(StartupFlow, SecondStartWithTheStoredTokenSkipsTheSignIn) {
+    {
+        ClientRun first(driver, data);
+        ASSERT_TRUE(first.RunUntil([&] { return first.Shows("btn-guest"); }));
+        ASSERT_TRUE(driver.Click("btn-guest"));
+        ASSERT_TRUE(first.RunUntil([&] { return first.Shows("hub-root"); }));
+    }
+    metaserver->ClearRequests();
+    Engine::ConsoleCapture console;
+    {
+        ClientRun second(driver, data);
+        ASSERT_TRUE(second.RunUntil([&] { return second.Shows("hub-root"); }));
+        EXPECT_FALSE(second.Shows("btn-guest"));
+    }
+    for (const std::string& path : MetaserverPaths()) {
+        EXPECT_EQ(path.find("/auth/"), std::string::npos) << path;
+    }
+    EXPECT_FALSE(console.Contains("Метасервер: авторизация завершена"));
+    EXPECT_TRUE(console.Contains(std::string(INFO) + "Показываем главное меню"));
+}
+
+TEST_F(StartupFlow, EmptyConfigurationDocumentStopsTheFetchAndStillShowsTheHub) {
+    gameServer->SetConfigReply("enemy_config", "");
+    Engine::ConsoleCapture console;
+    {
+        ClientRun client(driver, data);
+        ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
+        ASSERT_TRUE(driver.Click("btn-guest"));
+        ASSERT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));
+    }
+    EXPECT_TRUE(console.Contains(std::string(ERROR) + "Не удалось получить enemy_config конфиг с сервера"));
+    EXPECT_FALSE(console.Contains("Все конфиги успешно загружены"));
+    EXPECT_FALSE(console.Contains("ConfigService]</color> GameConfig загружен успешно"));
+    std::size_t configRequests = 0;
+    for (const std::string& path : GameServerPaths()) {
+        configRequests += path == "POST /v2/rpc/get_config" ? 1 : 0;
+    }
+    EXPECT_EQ(configRequests, 3u) << "player_config and maps_config must not be requested";
+}
+
+TEST_F(StartupFlow, RefusedGameServerSignInStopsBeforeTheHubAndSaysSo) {
+    gameServer->RefuseAuthentication(true);
+    Engine::ConsoleCapture console;
+    {
+        ClientRun client(driver, data);
+        ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
+        ASSERT_TRUE(driver.Click("btn-guest"));
+        ASSERT_TRUE(client.RunUntil([&] { return console.Contains("Ошибка авторизации Nakama"); }));
+        client.RunUntil([] { return false; }, 60);
+        EXPECT_FALSE(client.Shows("hub-root"));
+        EXPECT_TRUE(client.Shows("connection-error")) << "the player is told what happened";
+        EXPECT_TRUE(driver.RenderToPng(Screenshot("game-server-refused").string()));
+    }
+    EXPECT_TRUE(console.Contains(std::string(ERROR) + "Ошибка авторизации Nakama"));
+    EXPECT_FALSE(console.Contains("Показываем главное меню"));
+    EXPECT_FALSE(console.Contains("/content/catalog"));
+    for (const std::string& path : MetaserverPaths()) {
+        EXPECT_NE(path, "GET /content/catalog");
+    }
+}
+
+}  // namespace
