@@ -15,6 +15,7 @@
 #include "game/match/Services/MatchmakingService.h"
 #include "game/match/Services/NetworkingManager.h"
 #include "game/match/Spawning/PlayerSpawnManagerProvider.h"
+#include "game/scenes/RaidLauncher/RaidLauncher.h"
 
 namespace App {
 
@@ -52,7 +53,9 @@ void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
     container.Bind<Interfaces::IMapReadyGate, Services::MapReadyGate>();
     // 14. IMapStreamingHandler: disposed with the container
     container.Bind<Interfaces::IMapStreamingHandler, Services::MapStreamingHandler, Services::IEventBus>();
-    // 15. IRaidLauncher: RaidLauncher(IMetaserverService, IMatchmakingService)
+    // 15. IRaidLauncher
+    container.Bind<Interfaces::IRaidLauncher, Services::RaidLauncher, Interfaces::IMetaserverService,
+                   Interfaces::IMatchmakingService>();
     // 16. IThemeService
     container.Bind<Interfaces::IThemeService, Services::ThemeService>();
 }
