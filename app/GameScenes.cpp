@@ -15,19 +15,24 @@
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Localization/CustomLocaleSelector.h"
 #include "game/screens/Localization/GamePushLocaleSelector.h"
+#include "game/screens/Overlays/ProfileOverlayController.h"
+#include "game/screens/Overlays/SettingsOverlayController.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
 
 namespace App {
 namespace {
 
-// A screen on its own object with its document, stored inactive: the start-up sequence shows it.
+// A screen on its own object with its document, stored inactive: whoever needs it shows it.
+// Documents of a higher sorting order draw over the others and take the pointer first.
 template <typename Screen>
-void AddScreen(Engine::Scene::Scene& scene, const char* name) {
+void AddScreen(Engine::Scene::Scene& scene, const char* name, int sortingOrder = 0) {
     Engine::Scene::GameObject& object = scene.CreateGameObject(name);
     object.SetActive(false);
-    object.AddComponent<Ui::UIDocument>();
+    object.AddComponent<Ui::UIDocument>().SetSortingOrder(sortingOrder);
     object.AddComponent<Screen>();
 }
+
+constexpr int OVERLAY_SORTING_ORDER = 10;
 
 }  // namespace
 
@@ -39,6 +44,8 @@ void GameScenes::Register() {
     scenes.RegisterScene(MAIN_MENU, [](Engine::Scene::Scene& scene) {
         AddScreen<Ui::Auth::AuthScreenController>(scene, "AuthScreen");
         AddScreen<Ui::Hub::HubScreenController>(scene, "HubScreen");
+        AddScreen<Ui::Profile::ProfileOverlayController>(scene, "ProfileOverlay", OVERLAY_SORTING_ORDER);
+        AddScreen<Ui::Settings::SettingsOverlayController>(scene, "SettingsOverlay", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
