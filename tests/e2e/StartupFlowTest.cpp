@@ -58,8 +58,9 @@ public:
         Engine::Platform::Preferences::SetShared(nullptr);
     }
 
-    // Frames until the condition holds; the network gets a moment of real time between frames.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+    // Frames until the condition holds; the network gets a moment of real time between frames (a
+    // generous bound: a loaded machine may take seconds for the whole sign-in).
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 20000) {
         return harness->RunUntil(
             [&condition] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
