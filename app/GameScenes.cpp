@@ -17,6 +17,7 @@
 #include "game/screens/Localization/GamePushLocaleSelector.h"
 #include "game/screens/Overlays/ProfileOverlayController.h"
 #include "game/screens/Overlays/SettingsOverlayController.h"
+#include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
 
 namespace App {
@@ -49,6 +50,8 @@ void GameScenes::Register() {
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
+    // The responsive layout creates itself once the first scene has loaded and stays across loads.
+    Ui::Control::ResponsiveUiManager::InstallStartupHook();
 }
 
 void GameScenes::ConfigureContent(const std::filesystem::path& contentFolder) {

@@ -177,7 +177,15 @@ int main(int argc, char** argv) {
         });
 
         Engine::Scene::FrameHooks hooks;
-        hooks.pollEvents = [&window] { return window.PollEvents(); };
+        hooks.pollEvents = [&window] {
+            const bool open = window.PollEvents();
+            // The layout reads the screen's size; a resized window is a new screen size.
+            if (window.Width() != Engine::Platform::Screen::Width() ||
+                window.Height() != Engine::Platform::Screen::Height()) {
+                Engine::Platform::Screen::SetSize(window.Width(), window.Height());
+            }
+            return open;
+        };
         hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
         hooks.render = [&window, &ui] {
             ui.Update();

@@ -1,10 +1,12 @@
 #include "game/core/Utils/DeviceUtils.h"
 
+#include "engine/platform/Screen.h"
+
 namespace Utils {
 
-// This client is built for desktop machines only, which are never handheld.
+// The platform layer reports the device type; this desktop build is never handheld unless it is told so.
 bool DeviceUtils::IsMobile() {
-    return false;
+    return Engine::Platform::Screen::IsHandheld();
 }
 
 }  // namespace Utils
