@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "app/StartSceneLoader.h"
+#include "engine/di/Container.h"
 #include "engine/l10n/LocaleSelectors.h"
 #include "engine/l10n/LocalizationSettings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiResources.h"
+#include "game/backend/Update/AppUpdateService.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
 #include "game/screens/Common/UIDocument.h"
@@ -50,8 +52,12 @@ void GameScenes::Register() {
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
-    // The responsive layout creates itself once the first scene has loaded and stays across loads.
+    // The responsive layout and the in-app update create themselves once the first scene has loaded
+    // and stay across loads (later loads find them there and do nothing).
     Ui::Control::ResponsiveUiManager::InstallStartupHook();
+    scenes.AddSceneLoadedListener([](Engine::Scene::Scene&) {
+        Services::AppUpdateService::Bootstrap(Engine::Di::ProjectContext::Get());
+    });
 }
 
 void GameScenes::ConfigureContent(const std::filesystem::path& contentFolder) {

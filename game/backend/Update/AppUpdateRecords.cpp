@@ -1,0 +1,37 @@
+#include "game/backend/Update/AppUpdateRecords.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Services {
+namespace {
+
+std::string StringMember(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<DownloadInfo> InfoMember(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_object()) {
+        return std::nullopt;
+    }
+    return DownloadInfo{StringMember(*it, "version"), StringMember(*it, "url")};
+}
+
+}  // namespace
+
+LatestResponse LatestResponse::Parse(const std::string& body) {
+    const nlohmann::json root = nlohmann::json::parse(body);
+    LatestResponse response;
+    if (!root.is_object()) {
+        return response;
+    }
+    const auto data = root.find("data");
+    if (data == root.end() || !data->is_object()) {
+        return response;
+    }
+    response.data = PlatformMap{InfoMember(*data, "windows"), InfoMember(*data, "android")};
+    return response;
+}
+
+}  // namespace Services

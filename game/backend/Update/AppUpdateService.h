@@ -1,0 +1,77 @@
+#pragma once
+#include "engine/async/Task.h"
+#include "engine/scene/Component.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Engine::Net {
+class HttpClient;
+}
+namespace Engine::Ui {
+class Label;
+class UiDocument;
+}  // namespace Engine::Ui
+
+namespace Services {
+
+// Offers and installs a newer Android build: once, when it starts, it asks the metaserver for the
+// latest build; when the version differs from this application's it shows an overlay whose
+// "Обновить" downloads the package to "update.apk" in the persistent data folder and hands it to the
+// system package installer. It lives on a persistent object of its own (see Bootstrap) and is not
+// registered in any container. Main thread only; its coroutines stop with it.
+class AppUpdateService final : public Engine::Scene::Component {
+public:
+    static constexpr const char* Platform = "android";
+    static constexpr const char* OBJECT_NAME = "[AppUpdateService]";
+    static constexpr const char* APK_FILE_NAME = "update.apk";
+    static constexpr double CHECK_TIMEOUT_SECONDS = 10.0;
+    static constexpr int PROMPT_SORTING_ORDER = 1000;
+
+    AppUpdateService();
+    ~AppUpdateService() override;
+
+    // Creates the persistent object "[AppUpdateService]" with this component, injected from container
+    // when one is given; for the first scene loaded in the process. Later calls do nothing and return
+    // null.
+    static AppUpdateService* Bootstrap(Engine::Di::Container* container = nullptr);
+
+    // Uses the application's HTTP client when the container has one, else a client of its own.
+    void Inject(Engine::Di::Container& container) override;
+
+    Engine::Async::Task<void> CheckAsync();
+    void ShowPrompt(std::string version, std::string downloadUrl);
+    void StartUpdate(std::string downloadUrl);
+    void SetInfo(const std::string& text);
+
+    // The label text of a download progress (0 to 1): "Скачивание… 12%", halves to the even neighbour.
+    static std::string ProgressText(float progress);
+
+    // For tests and callers that look: the overlay, while shown.
+    bool IsPromptShown() const { return promptDoc != nullptr; }
+    const std::shared_ptr<Engine::Ui::Label>& PromptInfo() const { return promptInfo; }
+    bool IsDownloading() const { return downloading; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Async::Task<void> RunCheck();
+    Engine::Async::Task<void> DownloadAndInstall(std::string url);
+    bool EnsureInstallPermission();
+    void InstallApk(const std::filesystem::path& apkPath);
+    Engine::Net::HttpClient& Client();
+
+    std::shared_ptr<Engine::Net::HttpClient> http;
+    std::unique_ptr<Engine::Ui::UiDocument> promptDoc;
+    std::shared_ptr<Engine::Ui::Label> promptInfo;
+    // One target file: a press while a download runs starts no second one.
+    bool downloading = false;
+    // "Позже" was pressed: the hidden overlay is released at the next frame, outside its own click.
+    bool dismissPending = false;
+};
+
+}  // namespace Services
