@@ -1,4 +1,6 @@
 #pragma once
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +34,9 @@ inline Engine::Render::Image NumberedPixels(int width, int height) {
 }
 
 inline std::vector<std::uint8_t> PngBytes(const Engine::Render::Image& image, const std::string& name) {
-    const auto path = std::filesystem::temp_directory_path() / ("tiled-fixture-" + name + ".png");
+    // Tests run in parallel processes: each writes a file of its own.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tiled-fixture-" + name + "-" + std::to_string(::getpid()) + ".png");
     image.SavePng(path.string());
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/async/Scheduler.h"
@@ -67,7 +69,9 @@ protected:
     void SetUp() override {
         Engine::Physics::Physics2D::Reset();
         log = MapsTest::CapturedLog::Install();
-        prefsFile = std::filesystem::temp_directory_path() / "maps-loader-prefs.json";
+        // Tests run in parallel processes: each keeps preferences of its own.
+        prefsFile = std::filesystem::temp_directory_path() /
+                    ("maps-loader-prefs-" + std::to_string(::getpid()) + ".json");
         std::filesystem::remove(prefsFile);
         Engine::Platform::Preferences::SetShared(std::make_shared<Engine::Platform::Preferences>(prefsFile));
     }
