@@ -124,6 +124,8 @@ std::optional<ApiError> RaidMatch::Join(const MatchPresence& presence, const std
     player.view.username = presence.username;
     player.view.x = spawn.x;
     player.view.y = spawn.y;
+    // About a tenth of a second, and at least the next tick.
+    player.ticksToJoinSnapshot = std::max(1, static_cast<int>(std::ceil(0.1 * settings.tickRate)));
     const std::string sessionId = presence.sessionId;
     players.emplace(sessionId, std::move(player));
     log("player " + presence.userId + " joined match " + settings.matchId + " (" + settings.locationSlug +
@@ -137,9 +139,6 @@ std::optional<ApiError> RaidMatch::Join(const MatchPresence& presence, const std
     }
     const std::int64_t now = NowMillis();
     const PlayerState& joined = players.at(sessionId);
-    if (const auto snapshot = SnapshotBody(now)) {
-        SendTo(joined, MatchOpCode::WORLD_SNAPSHOT, *snapshot, true);
-    }
     Broadcast(MatchOpCode::PLAYER_JOINED, MatchCodec::EncodePlayerJoined(joined.view, now), true, sessionId);
     return std::nullopt;
 }
@@ -238,6 +237,16 @@ void RaidMatch::Tick() {
     if (tick % snapshotEvery == 0) {
         if (const auto snapshot = SnapshotBody(now)) {
             Broadcast(MatchOpCode::WORLD_SNAPSHOT, *snapshot, true);
+        }
+        for (auto& [sessionId, player] : players) {
+            player.ticksToJoinSnapshot = 0;  // the broadcast served as their first
+        }
+    }
+    for (auto& [sessionId, player] : players) {
+        if (player.ticksToJoinSnapshot > 0 && --player.ticksToJoinSnapshot == 0) {
+            if (const auto snapshot = SnapshotBody(now)) {
+                SendTo(player, MatchOpCode::WORLD_SNAPSHOT, *snapshot, true);
+            }
         }
     }
 }

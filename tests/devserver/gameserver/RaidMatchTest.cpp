@@ -94,9 +94,12 @@ TEST_F(RaidMatchLoop, TinyDirectionsAndUnreadableInputsDoNotMove) {
     EXPECT_EQ(LastDeltaEntry()["position"], (Json{{"x", 1.0}, {"y", 1.0}}));
 }
 
-TEST_F(RaidMatchLoop, SendsASnapshotOnJoinAndThenOncePerInterval) {
+TEST_F(RaidMatchLoop, SendsTheJoinersSnapshotFromTheNextTickAndThenOncePerInterval) {
+    // Not with the join reply: the client takes the reply in before it listens for match data.
+    EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 0u);
+    match->Tick();
     EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 1u);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 1; i < 10; ++i) {
         match->Tick();
     }
     EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 2u);
