@@ -5,6 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/internal/AssetData.h"
 #include "engine/input/internal/ControlPath.h"
+#include "engine/input/internal/NameLookup.h"
 #include "engine/input/internal/ParamList.h"
 
 #include <algorithm>
@@ -15,12 +16,7 @@
 namespace Engine::Input {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using Internal::EqualNoCase;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
     throw InputAssetError("Invalid input action asset: " + where + ": " + what);
@@ -236,15 +232,8 @@ std::vector<InputActionMap*> InputActionAsset::ActionMaps() const {
 }
 
 InputActionMap* InputActionAsset::FindActionMap(std::string_view nameOrId, bool throwIfNotFound) const {
-    for (const auto& map : maps) {
-        if (EqualNoCase(map->Name(), nameOrId)) {
-            return map.get();
-        }
-    }
-    for (const auto& map : maps) {
-        if (!map->Id().empty() && map->Id() == nameOrId) {
-            return map.get();
-        }
+    if (InputActionMap* found = Internal::FindByNameOrId(maps, nameOrId)) {
+        return found;
     }
     if (throwIfNotFound) {
         throw InputNotFoundError("Cannot find action map \"" + std::string(nameOrId) + "\" in asset \"" +

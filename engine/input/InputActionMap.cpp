@@ -3,21 +3,11 @@
 #include "engine/core/Console.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputErrors.h"
+#include "engine/input/internal/NameLookup.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace Engine::Input {
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 std::vector<InputAction*> InputActionMap::Actions() const {
     std::vector<InputAction*> result;
@@ -29,15 +19,8 @@ std::vector<InputAction*> InputActionMap::Actions() const {
 }
 
 InputAction* InputActionMap::FindAction(std::string_view nameOrId, bool throwIfNotFound) const {
-    for (const auto& action : actions) {
-        if (EqualNoCase(action->Name(), nameOrId)) {
-            return action.get();
-        }
-    }
-    for (const auto& action : actions) {
-        if (!action->Id().empty() && action->Id() == nameOrId) {
-            return action.get();
-        }
+    if (InputAction* found = Internal::FindByNameOrId(actions, nameOrId)) {
+        return found;
     }
     if (throwIfNotFound) {
         throw InputNotFoundError("Cannot find action \"" + std::string(nameOrId) + "\" in map \"" + name +

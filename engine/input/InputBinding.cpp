@@ -1,5 +1,7 @@
 #include "engine/input/InputBinding.h"
 
+#include "engine/input/internal/NameLookup.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -7,12 +9,7 @@
 namespace Engine::Input {
 namespace {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using Internal::EqualNoCase;
 
 std::vector<std::string_view> SplitGroups(std::string_view groups) {
     std::vector<std::string_view> result;
