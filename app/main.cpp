@@ -14,6 +14,7 @@
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PersistentDataPath.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     }
 
     try {
+        // The engine's state for this run; everything below is destroyed before it.
+        Engine::Runtime runtime;
         if (!options->dataDir.empty()) {
             Engine::Platform::PersistentDataPath::Set(options->dataDir);
         }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -65,15 +66,16 @@ void WalkSubtree(GameObject& root, Visit&& visit) {
 }  // namespace
 
 SceneManager& SceneManager::Instance() {
-    static SceneManager manager;
-    return manager;
+    return Engine::Runtime::Current().Get<SceneManager>();
 }
 
 SceneManager::SceneManager()
     : active(std::make_unique<Scene>("", -1)),
       persistent(std::make_unique<Scene>(PERSISTENT_SCENE_NAME, -1)) {}
 
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
 
 std::unique_ptr<Engine::Di::Container> SceneManager::MakeContainer() {
     if (Engine::Di::Container* project = Engine::Di::ProjectContext::Get()) {

@@ -13,6 +13,10 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Scene.h"
 
+namespace Engine {
+class Runtime;
+}
+
 namespace Engine::Di {
 class Container;
 }
@@ -23,7 +27,7 @@ class Component;
 class GameObject;
 class Transform;
 
-// The one scene manager of the process: the build order of scenes, the loaded scene and the objects
+// The scene manager of the engine runtime: the build order of scenes, the loaded scene and the objects
 // kept across loads, templates, deferred destruction, and the bookkeeping that drives the component
 // callbacks for the FrameLoop. Every per-frame pass costs what the enabled components cost, and each
 // pass tolerates callbacks that add or destroy objects and components or request scene loads.
@@ -38,7 +42,10 @@ public:
     using Template = std::function<void(GameObject& root)>;
     using SceneLoadedHandler = std::function<void(Scene&)>;
 
+    // The current runtime's scene manager.
     static SceneManager& Instance();
+    // Torn down before the other facilities' states: its objects still reach them while destroyed.
+    static constexpr int RUNTIME_STAGE = 2;
 
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -142,6 +149,7 @@ private:
         std::weak_ptr<const void> token;
     };
 
+    friend class Engine::Runtime;
     SceneManager();
     ~SceneManager();
 

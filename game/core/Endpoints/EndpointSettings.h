@@ -33,8 +33,6 @@ public:
 
     static const EndpointValues& Current();
     static EndpointValues Defaults();
-    // Back to the build's defaults (tests).
-    static void Reset();
 
     // The settings file of dataFolder, then the options among args (others are left alone).
     static void Apply(const std::filesystem::path& dataFolder, std::span<const std::string> args);

@@ -1,3 +1,4 @@
+#include "engine/core/Runtime.h"
 #include "engine/net/NakamaSocket.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +105,7 @@ protected:
         Async::Scheduler::Main().RunFrame();
         connected.Result();
     }
-    void TearDown() override {
-        Async::Scheduler::Main().Clear();
-        Time::Time::Reset();
-    }
+    void TearDown() override { Async::Scheduler::Main().Clear(); }
 
     static NakamaSession MakeSession() {
         const std::string payload =

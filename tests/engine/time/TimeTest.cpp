@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Runtime.h"
 #include "engine/time/Time.h"
 
 namespace {
@@ -15,7 +16,7 @@ protected:
         clock->Set(100.0);
         Time::SetClock(clock);
     }
-    void TearDown() override { Time::Reset(); }
+    Engine::Runtime runtime;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
 

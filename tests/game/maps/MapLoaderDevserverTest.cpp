@@ -100,7 +100,6 @@ private:
 class MapLoaderDevserverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Physics::Physics2D::Reset();
         log = MapsTest::CapturedLog::Install();
         folder = std::filesystem::temp_directory_path() /
                  (std::string("maps-devserver-") +
@@ -123,9 +122,7 @@ protected:
         if (server) {
             server->Stop();
         }
-        Engine::Platform::Preferences::SetShared(nullptr);
         Logging::Logger::SetInstance(nullptr);
-        Engine::Physics::Physics2D::Reset();
         std::filesystem::remove_all(folder);
     }
 
