@@ -14,14 +14,33 @@ class PlayerInput;
 namespace Common::Animation {
 
 // The bool parameters every layer animator has, "Is" + the name; StartX / StopX set and clear them.
-#define COMMON_ANIMATION_VIEW_PARAMETERS(X)                                                                  \
-    X(Movement)                                                                                              \
-    X(Idling)                                                                                                \
-    X(IdlingRifle)                                                                                           \
-    X(Walking) X(WalkingRifle) X(WalkingPistol) X(Running) X(RunningRifle) X(RunningPistol)                  \
-        X(WorkingOnGround) X(Using) X(Opening) X(AttackingMelee) X(AttackingMeleeKick) X(AttackingRifle)     \
-            X(AttackingPistol) X(AttackingThrow) X(Death1) X(Death2) X(Death3) X(Death4) X(Death5) X(Death6) \
-                X(Death7)
+// clang-format off
+#define COMMON_ANIMATION_VIEW_PARAMETERS(X) \
+    X(Movement) \
+    X(Idling) \
+    X(IdlingRifle) \
+    X(Walking) \
+    X(WalkingRifle) \
+    X(WalkingPistol) \
+    X(Running) \
+    X(RunningRifle) \
+    X(RunningPistol) \
+    X(WorkingOnGround) \
+    X(Using) \
+    X(Opening) \
+    X(AttackingMelee) \
+    X(AttackingMeleeKick) \
+    X(AttackingRifle) \
+    X(AttackingPistol) \
+    X(AttackingThrow) \
+    X(Death1) \
+    X(Death2) \
+    X(Death3) \
+    X(Death4) \
+    X(Death5) \
+    X(Death6) \
+    X(Death7)
+// clang-format on
 
 // One sprite layer of a character or an item: sets its animator's parameters. The animator and the
 // input belong to the layer's object and the owning character, which outlive the view. Main thread.
