@@ -26,6 +26,11 @@ public:
 
     std::vector<Call> calls;
     std::vector<std::string> gets;  // endpoints of the GET calls, in order
+    struct Post {
+        std::string endpoint;
+        std::optional<nlohmann::ordered_json> body;
+    };
+    std::vector<Post> posts;  // POST calls, in order
 
     bool IsAuthenticated() const override { return !token.empty(); }
     const std::string& Token() const override { return token; }
@@ -59,7 +64,8 @@ public:
         return Pending();
     }
     Engine::Async::Task<Interfaces::MetaserverResponse> PostAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
+        std::string endpoint, std::optional<nlohmann::ordered_json> body) override {
+        posts.push_back({std::move(endpoint), std::move(body)});
         return Pending();
     }
     Engine::Async::Task<Interfaces::MetaserverResponse> PutAsync(
