@@ -50,7 +50,7 @@ protected:
     LocationSelectController& Ready(const char* loadouts = THREE_LOADOUTS) {
         auto& screen = MakeScreen<LocationSelectController>("LocationSelect");
         harness.Step(2);
-        EXPECT_EQ(metaserver->gets, std::vector<std::string>{"/locations"});
+        EXPECT_EQ(metaserver->Paths("GET"), std::vector<std::string>{"/locations"});
         metaserver->Answer(200, LOCATIONS);
         metaserver->Answer(200, loadouts);
         return screen;
@@ -70,7 +70,7 @@ protected:
         ClickCard(0);
         ASSERT_TRUE(screen.SelectedLocation().has_value());
         ASSERT_TRUE(driver.Click("btn-raid")) << driver.LastError();
-        ASSERT_EQ(metaserver->posts.back().endpoint, "/matchmaking/queue");
+        ASSERT_EQ(metaserver->calls.back().path, "/matchmaking/queue");
         metaserver->Answer(200, R"({"data":{"status":"queued"}})");
     }
 
@@ -78,8 +78,7 @@ protected:
     void NextPoll() { harness.Step(1, 2.0); }
 
     int PostsTo(const std::string& endpoint) {
-        return static_cast<int>(std::count_if(metaserver->posts.begin(), metaserver->posts.end(),
-                                              [&](const auto& post) { return post.endpoint == endpoint; }));
+        return static_cast<int>(metaserver->CountOf("POST", endpoint));
     }
     bool Logged(const std::string& line) const {
         return std::find(log->lines.begin(), log->lines.end(), line) != log->lines.end();
@@ -94,7 +93,7 @@ protected:
 
 TEST_F(LocationSelect, ListsTheLocationsAndLoadouts) {
     auto& screen = Ready();
-    EXPECT_EQ(metaserver->gets, (std::vector<std::string>{"/locations", "/loadouts"}));
+    EXPECT_EQ(metaserver->Paths("GET"), (std::vector<std::string>{"/locations", "/loadouts"}));
     EXPECT_EQ(driver.Text("status"), "");
 
     const auto cards = Cards();
@@ -128,7 +127,7 @@ TEST_F(LocationSelect, TheQueueBodyCarriesTheChosenLoadoutOrNone) {
     auto& withLoadouts = Ready();
     driver.Find<Engine::Ui::DropdownField>("loadout-dropdown")->SetIndex(1);
     Queue(withLoadouts);
-    EXPECT_EQ(metaserver->posts.back().body->dump(), R"({"location_slug":"birch_grove","loadout_id":12})");
+    EXPECT_EQ(metaserver->calls.back().body->dump(), R"({"location_slug":"birch_grove","loadout_id":12})");
 }
 
 TEST_F(LocationSelect, WithoutLoadoutsTheQueueBodyHasTheLocationAlone) {
@@ -136,7 +135,7 @@ TEST_F(LocationSelect, WithoutLoadoutsTheQueueBodyHasTheLocationAlone) {
     EXPECT_EQ(driver.Find<Engine::Ui::DropdownField>("loadout-dropdown")->Choices(),
               std::vector<std::string>{"Без снаряжения"});
     Queue(screen);
-    EXPECT_EQ(metaserver->posts.back().body->dump(), R"({"location_slug":"birch_grove"})");
+    EXPECT_EQ(metaserver->calls.back().body->dump(), R"({"location_slug":"birch_grove"})");
 }
 
 TEST_F(LocationSelect, RaidWithoutALocationAsksForOne) {
@@ -144,7 +143,7 @@ TEST_F(LocationSelect, RaidWithoutALocationAsksForOne) {
     ASSERT_TRUE(driver.Click("btn-raid")) << driver.LastError();
     EXPECT_EQ(driver.Text("status"), "Выберите локацию");
     EXPECT_FALSE(screen.IsProcessing());
-    EXPECT_TRUE(metaserver->posts.empty());
+    EXPECT_TRUE(metaserver->Paths("POST").empty());
 }
 
 TEST_F(LocationSelect, ASecondClickWhileQueueingSendsNothingMore) {
@@ -153,7 +152,7 @@ TEST_F(LocationSelect, ASecondClickWhileQueueingSendsNothingMore) {
     ASSERT_TRUE(driver.Click("btn-raid")) << driver.LastError();
     EXPECT_FALSE(driver.IsEnabled("btn-raid")) << "nothing to cancel until the queue answers";
     driver.Click("btn-raid");
-    EXPECT_EQ(metaserver->posts.size(), 1u);
+    EXPECT_EQ(metaserver->Paths("POST").size(), 1u);
     metaserver->Answer(200, "{}");
     EXPECT_TRUE(driver.IsEnabled("btn-raid"));
     EXPECT_EQ(driver.Text("btn-raid"), "Отмена");
@@ -166,7 +165,7 @@ TEST_F(LocationSelect, PollsShowTheWaitAndTheRaidButtonCancels) {
     EXPECT_EQ(driver.Text("status"), "В очереди... Ожидание игроков");
     for (int poll = 0; poll < 3; ++poll) {
         NextPoll();
-        ASSERT_EQ(metaserver->gets.back(), "/matchmaking/status");
+        ASSERT_EQ(metaserver->Paths("GET").back(), "/matchmaking/status");
         metaserver->Answer(200, R"({"data":{"status":"queued"}})");
     }
     EXPECT_EQ(driver.Text("status"), "В очереди... (6с)");
@@ -179,9 +178,9 @@ TEST_F(LocationSelect, PollsShowTheWaitAndTheRaidButtonCancels) {
     EXPECT_FALSE(screen.IsProcessing());
     EXPECT_EQ(driver.Text("status"), "");
     EXPECT_EQ(driver.Text("btn-raid"), "В рейд!");
-    const auto gets = metaserver->gets.size();
+    const auto gets = metaserver->Paths("GET").size();
     harness.Step(3, 2.0);
-    EXPECT_EQ(metaserver->gets.size(), gets) << "no poll after the cancel";
+    EXPECT_EQ(metaserver->Paths("GET").size(), gets) << "no poll after the cancel";
 }
 
 TEST_F(LocationSelect, TwoMinutesInTheQueueTimeOutWithTheCancelSent) {
@@ -207,7 +206,7 @@ TEST_F(LocationSelect, ReadyAcceptsJoinsWithoutMetadataAndFallsBackToTheBuiltInM
     NextPoll();
     metaserver->Answer(200, R"({"data":{"status":"ready"}})");
     EXPECT_EQ(driver.Text("status"), "Матч найден! Подключаемся...");
-    ASSERT_EQ(metaserver->posts.back().endpoint, "/matchmaking/accept");
+    ASSERT_EQ(metaserver->calls.back().path, "/matchmaking/accept");
     metaserver->Answer(200, R"({"data":{"nakama_match_id":"m-1","session_id":"s-1","session_token":""}})");
 
     ASSERT_EQ(matchmaking->joins.size(), 1u);
@@ -309,7 +308,7 @@ TEST_F(LocationSelect, FailedOrUnreadableLocationsShowTheErrorAndAskNoLoadouts) 
     EXPECT_EQ(driver.Text("status"), "Загрузка...");
     metaserver->Answer(500, "", "сервер недоступен");
     EXPECT_EQ(driver.Text("status"), "Ошибка: сервер недоступен");
-    EXPECT_EQ(metaserver->gets, std::vector<std::string>{"/locations"});
+    EXPECT_EQ(metaserver->Paths("GET"), std::vector<std::string>{"/locations"});
     EXPECT_TRUE(Cards().empty());
 }
 
@@ -318,7 +317,7 @@ TEST_F(LocationSelect, AnUnreadableLocationsReplyIsReportedNotLeftLoading) {
     harness.Step(2);
     metaserver->Answer(200, R"({"data":[{"name":42}]})");
     EXPECT_TRUE(driver.Text("status").starts_with("Ошибка: ")) << driver.Text("status");
-    EXPECT_EQ(metaserver->gets, std::vector<std::string>{"/locations"});
+    EXPECT_EQ(metaserver->Paths("GET"), std::vector<std::string>{"/locations"});
 }
 
 TEST_F(LocationSelect, BackLeavesForTheMainMenuOrCancelsTheQueue) {
