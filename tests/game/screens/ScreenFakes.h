@@ -25,6 +25,7 @@ public:
     };
 
     std::vector<Call> calls;
+    std::vector<std::string> gets;  // endpoints of the GET calls, in order
 
     bool IsAuthenticated() const override { return !token.empty(); }
     const std::string& Token() const override { return token; }
@@ -53,7 +54,10 @@ public:
         logout = Engine::Async::CompletionSource<bool>();
         return logout.GetTask();
     }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GetAsync(std::string) override { return Pending(); }
+    Engine::Async::Task<Interfaces::MetaserverResponse> GetAsync(std::string endpoint) override {
+        gets.push_back(std::move(endpoint));
+        return Pending();
+    }
     Engine::Async::Task<Interfaces::MetaserverResponse> PostAsync(
         std::string, std::optional<nlohmann::ordered_json>) override {
         return Pending();
@@ -88,6 +92,15 @@ public:
         if (!error.empty()) {
             response.Error = std::move(error);
         }
+        pending.SetResult(response);
+    }
+    // Answers the call in flight with a reply of that status and body, as the client reports it.
+    void Answer(int status, std::string body, std::optional<std::string> error = std::nullopt) {
+        Interfaces::MetaserverResponse response;
+        response.Success = status >= 200 && status < 300;
+        response.StatusCode = status;
+        response.RawJson = std::move(body);
+        response.Error = std::move(error);
         pending.SetResult(response);
     }
     void FinishLogout(bool result) {
