@@ -3,7 +3,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/PersistentDataPath.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 namespace {
 
 using Engine::Platform::Preferences;
-using PlatformTests::TempFolder;
 using ::testing::ElementsAre;
+using TestSupport::TempFolder;
 
 class PreferencesTest : public ::testing::Test {
 protected:
