@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Engine::Platform::Preferences;
@@ -188,6 +190,7 @@ TEST_P(DamagedPreferencesFile, IsKeptAsideAndReplacedOnSave) {
 INSTANTIATE_TEST_SUITE_P(Contents, DamagedPreferencesFile,
                          ::testing::Values(std::string(R"({"a": "cut off)"), std::string(),
                                            std::string("[1, 2]"), std::string(R"("a string")"),
-                                           std::string("\x89PNG\r\n\x1a\n", 8)));
+                                           std::string("\x89PNG\r\n\x1a\n", 8)),
+                         TestSupport::ByText{});
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Configs::EndpointSettings;
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Values, RejectedOption,
                                          "--metaserver-url=http://host:99999", "--nakama-host=a/b",
                                          "--nakama-host=", "--nakama-port=0", "--nakama-port=70000",
                                          "--nakama-port=12x", "--nakama-scheme=ws",
-                                         "--nakama-key=", "--nakama-key=with space", "--nakama-port"));
+                                         "--nakama-key=", "--nakama-key=with space", "--nakama-port"),
+                         TestSupport::ByText{});
 
 TEST_F(EndpointSettingsTest, TheKeyIsNeverWrittenToTheLog) {
     Engine::ConsoleCapture capture;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Engine::Async::Task;
@@ -254,7 +256,8 @@ TEST_P(RaidLauncherOfflineTest, OfflineLocationLoadsItsSceneWithoutMatchmaking) 
 
 INSTANTIATE_TEST_SUITE_P(Types, RaidLauncherOfflineTest,
                          ::testing::Values(OfflineCase{"shelter", "shelter", "Shelter"},
-                                           OfflineCase{"training", "raid_offline", "RaidOffline"}));
+                                           OfflineCase{"training", "raid_offline", "RaidOffline"}),
+                         [](const auto& testCase) { return TestSupport::CaseName(testCase.param.slug); });
 
 TEST_F(RaidLauncherTest, OnlineLaunchQueuesPollsAcceptsJoinsAndLoadsRaid) {
     metaserver->statuses = {Status("queued"), Status("queued"), Status("ready")};
@@ -301,6 +304,7 @@ TEST_F(RaidLauncherTest, ReadyOnFirstPollMakesOneStatusRequestAfterTwoSeconds) {
 }
 
 struct MetadataCase {
+    const char* name;
     const char* accept;
     std::optional<std::map<std::string, std::string>> metadata;
 };
@@ -321,10 +325,13 @@ TEST_P(RaidLauncherMetadataTest, JoinMetadataFollowsTheSessionToken) {
 INSTANTIATE_TEST_SUITE_P(
     Accept, RaidLauncherMetadataTest,
     ::testing::Values(
-        MetadataCase{R"({"data":{"nakama_match_id":"m"}})", std::nullopt},
-        MetadataCase{R"({"data":{"nakama_match_id":"m","session_token":"","session_id":"s"}})", std::nullopt},
-        MetadataCase{R"({"data":{"nakama_match_id":"m","session_token":"t","session_id":null}})",
-                     std::map<std::string, std::string>{{"session_token", "t"}, {"session_id", ""}}}));
+        MetadataCase{"NoSessionToken", R"({"data":{"nakama_match_id":"m"}})", std::nullopt},
+        MetadataCase{"EmptySessionToken",
+                     R"({"data":{"nakama_match_id":"m","session_token":"","session_id":"s"}})", std::nullopt},
+        MetadataCase{"TokenWithNullSessionId",
+                     R"({"data":{"nakama_match_id":"m","session_token":"t","session_id":null}})",
+                     std::map<std::string, std::string>{{"session_token", "t"}, {"session_id", ""}}}),
+    TestSupport::ByName{});
 
 TEST_F(RaidLauncherTest, SixtyQueuedRepliesTimeOutAndCancel) {
     metaserver->statuses = {Status("queued")};

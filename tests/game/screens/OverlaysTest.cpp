@@ -67,24 +67,6 @@ private:
     Engine::Async::CompletionSource<Interfaces::MetaserverResponse> pending;
 };
 
-// The lines the game's log was given, debug lines included, as "category|text".
-class RecordingLogger final : public Logging::ILogger {
-public:
-    std::vector<std::string> lines;
-
-    Logging::LogLevel CurrentLevel() const override { return Logging::LogLevel::Debug; }
-    void SetCurrentLevel(Logging::LogLevel) override {}
-    void Debug(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-    void Info(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-    void Warning(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-    void Error(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-
-private:
-    void Add(std::string_view m, std::optional<std::string_view> c) {
-        lines.push_back(std::string(c.value_or("")) + "|" + std::string(m));
-    }
-};
-
 class Overlays : public ScreenFixture {
 protected:
     void SetUp() override {

@@ -3,11 +3,13 @@
 #include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/backend/Interfaces/IPlayerProgressService.h"
 #include "game/backend/Interfaces/IThemeService.h"
+#include "game/core/Logging/ILogger.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ScreensTest {
@@ -23,6 +25,7 @@ public:
     };
 
     std::vector<Call> calls;
+    std::vector<std::string> gets;  // endpoints of the GET calls, in order
 
     bool IsAuthenticated() const override { return !token.empty(); }
     const std::string& Token() const override { return token; }
@@ -51,7 +54,10 @@ public:
         logout = Engine::Async::CompletionSource<bool>();
         return logout.GetTask();
     }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GetAsync(std::string) override { return Pending(); }
+    Engine::Async::Task<Interfaces::MetaserverResponse> GetAsync(std::string endpoint) override {
+        gets.push_back(std::move(endpoint));
+        return Pending();
+    }
     Engine::Async::Task<Interfaces::MetaserverResponse> PostAsync(
         std::string, std::optional<nlohmann::ordered_json>) override {
         return Pending();
@@ -86,6 +92,15 @@ public:
         if (!error.empty()) {
             response.Error = std::move(error);
         }
+        pending.SetResult(response);
+    }
+    // Answers the call in flight with a reply of that status and body, as the client reports it.
+    void Answer(int status, std::string body, std::optional<std::string> error = std::nullopt) {
+        Interfaces::MetaserverResponse response;
+        response.Success = status >= 200 && status < 300;
+        response.StatusCode = status;
+        response.RawJson = std::move(body);
+        response.Error = std::move(error);
         pending.SetResult(response);
     }
     void FinishLogout(bool result) {
@@ -218,6 +233,24 @@ private:
     }
 
     Engine::Async::CompletionSource<bool> load;
+};
+
+// The lines the game's log was given, debug lines included, as "category|text".
+class RecordingLogger final : public Logging::ILogger {
+public:
+    std::vector<std::string> lines;
+
+    Logging::LogLevel CurrentLevel() const override { return Logging::LogLevel::Debug; }
+    void SetCurrentLevel(Logging::LogLevel) override {}
+    void Debug(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+    void Info(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+    void Warning(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+    void Error(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+
+private:
+    void Add(std::string_view m, std::optional<std::string_view> c) {
+        lines.push_back(std::string(c.value_or("")) + "|" + std::string(m));
+    }
 };
 
 }  // namespace ScreensTest
