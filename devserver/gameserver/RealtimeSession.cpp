@@ -3,6 +3,7 @@
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/RpcFunctions.h"
 #include "devserver/gameserver/ServerContext.h"
+#include "engine/core/Text.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -188,9 +189,7 @@ void RealtimeSession::HandleRpc(const ClientEnvelope& envelope) {
                               "HTTP key invalid"));
         return;
     }
-    std::string id = envelope.rpcId;
-    std::transform(id.begin(), id.end(), id.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string id = Engine::Text::ToLower(envelope.rpcId);
     RpcResult result;
     try {
         result = CallRpc(context, id, RpcCaller{userId, username}, envelope.rpcPayload);
