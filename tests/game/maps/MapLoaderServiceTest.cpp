@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/async/Scheduler.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/physics2d/Physics2D.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Material.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/AssetBundleManager.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Tilemap.h"
+#include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
 #include "game/maps/Maps/MapObjectFinder.h"

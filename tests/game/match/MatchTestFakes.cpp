@@ -1,7 +1,7 @@
 #include "tests/game/match/MatchTestFakes.h"
 
 #include "engine/net/Base64.h"
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/scene/SceneManager.h"
 
 #include <stdexcept>

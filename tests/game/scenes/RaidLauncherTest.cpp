@@ -6,6 +6,7 @@
 #include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
+#include "tests/support/FakeMatchmakingService.h"
 #include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
@@ -151,45 +152,7 @@ private:
 };
 
 // Records each join; answers with `joinResult`, or throws when `joinThrows`.
-class FakeMatchmaking final : public Interfaces::IMatchmakingService {
-public:
-    struct Join {
-        std::optional<std::string> matchId;
-        std::optional<std::map<std::string, std::string>> metadata;
-    };
-
-    bool joinResult = true;
-    bool joinThrows = false;
-    std::vector<Join> joins;
-
-    Interfaces::MatchmakingState State() const override { return {}; }
-    const std::optional<Network::MatchData>& CurrentMatch() const override { return match; }
-    std::int32_t PlayerCount() const override { return 0; }
-    Subscription AddOnStateChanged(StateChangedHandler) override { return 0; }
-    void RemoveOnStateChanged(Subscription) override {}
-    Subscription AddOnMatchJoined(MatchJoinedHandler) override { return 0; }
-    void RemoveOnMatchJoined(Subscription) override {}
-    Subscription AddOnMatchLeft(MatchLeftHandler) override { return 0; }
-    void RemoveOnMatchLeft(Subscription) override {}
-
-    Task<bool> JoinMatchAsync(std::optional<std::string> matchId,
-                              std::optional<std::map<std::string, std::string>> metadata) override {
-        joins.push_back({std::move(matchId), std::move(metadata)});
-        if (joinThrows) {
-            return Task<bool>::FromException(std::make_exception_ptr(std::runtime_error("join exploded")));
-        }
-        return Task<bool>::FromResult(joinResult);
-    }
-    Task<void> LeaveMatchAsync() override { return Task<void>::Completed(); }
-    Task<std::vector<Network::MatchData>> GetAvailableMatchesAsync() override {
-        return Task<std::vector<Network::MatchData>>::FromResult({});
-    }
-    bool IsInMatch() const override { return false; }
-    std::string GetLocalPlayerId() const override { return "local_player"; }
-
-private:
-    std::optional<Network::MatchData> match;
-};
+using FakeMatchmaking = TestSupport::FakeMatchmakingService;
 
 class RaidLauncherTest : public ::testing::Test {
 protected:

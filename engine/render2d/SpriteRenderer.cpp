@@ -1,4 +1,4 @@
-#include "engine/render/SpriteRenderer.h"
+#include "engine/render2d/SpriteRenderer.h"
 
 #include <cmath>
 

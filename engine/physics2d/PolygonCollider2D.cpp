@@ -1,4 +1,4 @@
-#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics2d/PolygonCollider2D.h"
 
 #include <algorithm>
 #include <cmath>

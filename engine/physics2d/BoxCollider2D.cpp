@@ -1,4 +1,4 @@
-#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
 
 namespace Engine::Physics {
 

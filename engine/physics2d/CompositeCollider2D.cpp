@@ -1,11 +1,11 @@
-#include "engine/physics/CompositeCollider2D.h"
+#include "engine/physics2d/CompositeCollider2D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 
-#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine::Physics {

@@ -1,4 +1,4 @@
-#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
 
 namespace Engine::Physics {
 

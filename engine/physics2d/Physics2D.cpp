@@ -1,4 +1,4 @@
-#include "engine/physics/Physics2D.h"
+#include "engine/physics2d/Physics2D.h"
 
 #include <box2d/box2d.h>
 
@@ -7,18 +7,31 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics2d/Collider2D.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
 namespace Engine::Physics {
 namespace {
 
+struct TriggerEvent {
+    bool enter = true;
+    Engine::Scene::Ref<Collider2D> a;
+    Engine::Scene::Ref<Collider2D> b;
+};
+
+// A scene's world and the trigger events of its steps until they are delivered.
+struct SceneWorld {
+    PhysicsWorld world;
+    std::vector<TriggerEvent> events;
+};
+
 struct State {
-    std::map<Engine::Scene::Scene*, std::unique_ptr<PhysicsWorld>> worlds;
+    std::map<Engine::Scene::Scene*, std::unique_ptr<SceneWorld>> worlds;
     std::array<std::string, Physics2D::LAYER_COUNT> names{};
     std::array<std::uint32_t, Physics2D::LAYER_COUNT> masks{};
 
@@ -63,19 +76,20 @@ void Physics2D::Step(float deltaSeconds) {
     auto& scenes = Engine::Scene::SceneManager::Instance();
     for (auto it = worlds.begin(); it != worlds.end();) {
         const bool current = it->first == &scenes.ActiveScene() || it->first == &scenes.PersistentScene();
-        if (!current && it->second->BodyCount() == 0) {
+        if (!current && it->second->world.BodyCount() == 0) {
             it = worlds.erase(it);
             continue;
         }
-        it->second->Step(deltaSeconds);
+        it->second->world.Step(deltaSeconds);
         ++it;
     }
 }
 
 void Physics2D::DeliverTriggers() {
-    std::vector<PhysicsWorld::TriggerEvent> events;
-    for (auto& [scene, world] : Global().worlds) {
-        auto taken = world->TakeTriggerEvents();
+    std::vector<TriggerEvent> events;
+    for (auto& [scene, entry] : Global().worlds) {
+        std::vector<TriggerEvent> taken;
+        taken.swap(entry->events);
         events.insert(events.end(), taken.begin(), taken.end());
     }
     for (const auto& event : events) {
@@ -103,9 +117,14 @@ void Physics2D::DeliverTriggers() {
 PhysicsWorld& Physics2D::WorldFor(Engine::Scene::Scene& scene) {
     auto& slot = Global().worlds[&scene];
     if (!slot) {
-        slot = std::make_unique<PhysicsWorld>();
+        slot = std::make_unique<SceneWorld>();
+        // Fixtures carry their collider as user data.
+        slot->world.SetTriggerSink([entry = slot.get()](bool enter, std::uintptr_t a, std::uintptr_t b) {
+            entry->events.push_back({enter, Engine::Scene::Ref<Collider2D>(reinterpret_cast<Collider2D*>(a)),
+                                     Engine::Scene::Ref<Collider2D>(reinterpret_cast<Collider2D*>(b))});
+        });
     }
-    return *slot;
+    return slot->world;
 }
 
 void Physics2D::SetLayerName(int layer, std::string name) {
@@ -163,8 +182,8 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point) {
     for (Engine::Scene::Scene* scene : {&scenes.ActiveScene(), &scenes.PersistentScene()}) {
         auto found = Global().worlds.find(scene);
         if (found != Global().worlds.end()) {
-            if (Collider2D* collider = found->second->OverlapPoint(point)) {
-                return collider;
+            if (const std::uintptr_t collider = found->second->world.OverlapPoint(point)) {
+                return reinterpret_cast<Collider2D*>(collider);
             }
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Renderer2D.h"
+#include "engine/render2d/Renderer2D.h"
 
 namespace Engine::Render {
 

@@ -1,4 +1,4 @@
-#include "engine/physics/Collider2D.h"
+#include "engine/physics2d/Collider2D.h"
 
 #include <box2d/box2d.h>
 
@@ -6,10 +6,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/physics/CompositeCollider2D.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics2d/CompositeCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "engine/physics2d/internal/TransformAnchor.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine::Physics {
@@ -143,7 +144,7 @@ void Collider2D::Rebuild() {
         def.position.Set(position.x, position.y);
         def.angle = transform().Rotation() * std::numbers::pi_v<float> / 180.0f;
         body = world->Native().CreateBody(&def);
-        world->Track(body, transform(), false);
+        world->Track(body, TransformAnchor::For(transform()), false);
         ownsBody = true;
     }
     std::vector<std::vector<Vector2>> polygons;

@@ -1,12 +1,13 @@
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 
 #include <box2d/box2d.h>
 
 #include <numbers>
 
-#include "engine/physics/Collider2D.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/internal/TransformAnchor.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine::Physics {
@@ -96,7 +97,7 @@ void Rigidbody2D::CreateBody() {
     def.fixedRotation = true;
     def.linearVelocity.Set(pendingVelocity.x, pendingVelocity.y);
     body = world->Native().CreateBody(&def);
-    world->Track(body, transform(), bodyType == RigidbodyType2D::Dynamic);
+    world->Track(body, TransformAnchor::For(transform()), bodyType == RigidbodyType2D::Dynamic);
 }
 
 void Rigidbody2D::DestroyBody() {

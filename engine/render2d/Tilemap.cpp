@@ -1,9 +1,9 @@
-#include "engine/render/Tilemap.h"
+#include "engine/render2d/Tilemap.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Grid.h"
+#include "engine/render2d/Grid.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine::Render {

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "engine/render/Renderer2D.h"
 #include "engine/render/Sprite.h"
+#include "engine/render2d/Renderer2D.h"
 
 namespace Engine::Render {
 

@@ -1,9 +1,9 @@
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/TilemapRenderer.h"
 
 #include <cmath>
 
 #include "engine/render/SpriteDrawing.h"
-#include "engine/render/Tilemap.h"
+#include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine::Render {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/physics/Collider2D.h"
+#include "engine/physics2d/Collider2D.h"
 
 namespace Engine::Physics {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Renderer2D.h"
+#include "engine/render2d/Renderer2D.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "engine/physics/Collider2D.h"
+#include "engine/physics2d/Collider2D.h"
 
 namespace Engine::Physics {
 
