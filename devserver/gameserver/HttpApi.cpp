@@ -3,7 +3,9 @@
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/RpcFunctions.h"
 #include "devserver/gameserver/ServerContext.h"
+#include "engine/core/Base64.h"
 #include "engine/core/Text.h"
+#include "engine/core/Uuid.h"
 
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -45,7 +47,7 @@ std::optional<std::string> BasicUser(const std::string& header) {
     if (!Engine::Text::StartsWithIgnoreCase(header, PREFIX)) {
         return std::nullopt;
     }
-    const auto decoded = Encoding::Base64Decode(std::string_view(header).substr(PREFIX.size()));
+    const auto decoded = Engine::Base64::DecodeToString(std::string_view(header).substr(PREFIX.size()));
     if (!decoded) {
         return std::nullopt;
     }
@@ -395,8 +397,8 @@ HttpReply ReadStorage(ServerContext& context, const std::string& userId, const R
             }
             // No owner named means the system user, never the caller.
             if (id.userId.empty()) {
-                id.userId = std::string(Encoding::NIL_UUID);
-            } else if (!Encoding::IsUuid(id.userId)) {
+                id.userId = std::string(Engine::Uuid::NIL);
+            } else if (!Engine::Uuid::IsValid(id.userId)) {
                 return GatewayError(GrpcCode::INVALID_ARGUMENT,
                                     "Invalid user ID - make sure user ID is a valid UUID.");
             }
@@ -420,7 +422,7 @@ HttpReply ListStorage(ServerContext& context, const std::string& userId, const R
     std::optional<std::string> owner;
     if (const auto found = target.query.find("user_id");
         found != target.query.end() && !found->second.empty()) {
-        if (!Encoding::IsUuid(found->second)) {
+        if (!Engine::Uuid::IsValid(found->second)) {
             return GatewayError(GrpcCode::INVALID_ARGUMENT,
                                 "Invalid user ID - make sure user ID is a valid UUID.");
         }

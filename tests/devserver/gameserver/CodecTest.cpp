@@ -5,56 +5,10 @@
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/MatchCodec.h"
 #include "devserver/gameserver/RealtimeEnvelope.h"
-#include "tests/support/CaseNames.h"
 
 namespace {
 
 using namespace Devserver::Nakama;
-
-struct Base64Case {
-    const char* text;
-    std::optional<std::string> bytes;
-};
-
-// The two alphabets differ only in punctuation, so it is spelled out.
-std::string Base64CaseName(std::string_view text) {
-    std::string spelled;
-    for (const char c : text) {
-        switch (c) {
-            case '/':
-                spelled += "Slash";
-                break;
-            case '_':
-                spelled += "Underscore";
-                break;
-            case '=':
-                spelled += "Pad";
-                break;
-            case ' ':
-                spelled += "Space";
-                break;
-            default:
-                spelled += c;
-        }
-    }
-    return TestSupport::CaseName(spelled);
-}
-
-class Base64Decoding : public ::testing::TestWithParam<Base64Case> {};
-
-TEST_P(Base64Decoding, AcceptsStandardAndUrlSafePaddedOrNotAndNothingElse) {
-    EXPECT_EQ(Encoding::Base64Decode(GetParam().text), GetParam().bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Base64Decoding,
-                         ::testing::Values(Base64Case{"aGVsbG8=", "hello"}, Base64Case{"aGVsbG8", "hello"},
-                                           Base64Case{"//79", "\xff\xfe\xfd"},
-                                           Base64Case{"__79", "\xff\xfe\xfd"}, Base64Case{"", ""},
-                                           Base64Case{"a", std::nullopt},
-                                           Base64Case{"aGVs bG8=", std::nullopt},
-                                           Base64Case{"aG=VsbG8", std::nullopt},
-                                           Base64Case{"aGVsbG8===", std::nullopt}),
-                         [](const auto& testCase) { return Base64CaseName(testCase.param.text); });
 
 TEST(MatchCodec, BinaryInputWalkTakesValueWidthsForKnownNamesAndDeclaredSizesForOthers) {
     MessageLayout layout;

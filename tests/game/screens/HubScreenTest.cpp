@@ -255,7 +255,7 @@ TEST_F(HubScreen, LogoutWaitsForTheServerThenReturnsToTheMainMenuWhateverItSays)
     ASSERT_TRUE(driver.Click("menu-logout"));
     EXPECT_TRUE(console.Contains("Выход из аккаунта..."));
     ASSERT_EQ(metaserver->calls.size(), 1u);
-    EXPECT_EQ(metaserver->calls[0].kind, "logout");
+    EXPECT_EQ(metaserver->calls[0].method, "logout");
     harness.Step(3);
     EXPECT_EQ(ActiveScene(), "");
 

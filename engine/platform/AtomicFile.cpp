@@ -1,4 +1,4 @@
-#include "game/backend/Services/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Services {
+namespace Engine::Platform {
 namespace {
 
 std::runtime_error SystemError(const std::string& what, const std::filesystem::path& file, int error) {
@@ -22,7 +22,7 @@ void AtomicFile::Write(const std::filesystem::path& target, std::span<const std:
     std::string pattern = target.string() + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int descriptor = ::mkstemp(name.data());
+    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
     if (descriptor < 0) {
         throw SystemError("cannot create a temporary file for", target, errno);
     }
@@ -58,10 +58,17 @@ void AtomicFile::Write(const std::filesystem::path& target, std::span<const std:
         ::unlink(temporary.c_str());
         throw SystemError("cannot replace", target, error);
     }
+    // The rename is done; a folder that cannot be flushed only weakens what a power cut may undo.
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
+    }
 }
 
 void AtomicFile::Write(const std::filesystem::path& target, std::string_view text) {
     Write(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-}  // namespace Services
+}  // namespace Engine::Platform

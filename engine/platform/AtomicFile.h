@@ -4,11 +4,12 @@
 #include <span>
 #include <string_view>
 
-namespace Services {
+namespace Engine::Platform {
 
 // Replaces a file as a whole: the bytes go to a temporary file beside the target, which is flushed to
-// the disk and then renamed over the target. A reader, or the next start after a crash, sees either the
-// old file or the new one, never a part of it.
+// the disk and then renamed over the target, and the folder is flushed so that the rename itself
+// survives a power cut. A reader, or the next start after a crash, sees either the old file or the
+// new one, never a part of it. The folder must exist.
 class AtomicFile final {
 public:
     AtomicFile() = delete;
@@ -18,4 +19,4 @@ public:
     static void Write(const std::filesystem::path& target, std::string_view text);
 };
 
-}  // namespace Services
+}  // namespace Engine::Platform
