@@ -103,13 +103,13 @@ class MalformedCatalogTest : public MapLoaderServiceTest,
                              public ::testing::WithParamInterface<MalformedCatalog> {};
 
 TEST_P(MalformedCatalogTest, FailsTheCheckAndKeepsTheEarlierCatalogAndHash) {
-    metaserver->catalog = R"({"version": "1", "catalog_hash": "good", "maps": [{"slug": "forest",
+    ServeCatalog(R"({"version": "1", "catalog_hash": "good", "maps": [{"slug": "forest",
         "bundle_name": "forest"}], "bundles": [{"name": "forest", "platforms": {"android":
-        {"url": "https://cdn/forest", "hash": "0123456789abcdef0123456789abcdef", "size": 10}}}]})";
+        {"url": "https://cdn/forest", "hash": "0123456789abcdef0123456789abcdef", "size": 10}}}]})");
     source->Add("https://cdn/forest", "forest");
     ASSERT_TRUE(Await(loader.CheckForUpdatesAsync()));
 
-    metaserver->catalog = GetParam().json;
+    ServeCatalog(GetParam().json);
     EXPECT_FALSE(Await(loader.CheckForUpdatesAsync()));
 
     EXPECT_TRUE(log->Has("warning", "Failed to parse content catalog"));
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MalformedCatalog>& param) { return param.param.name; });
 
 TEST_F(MapLoaderServiceTest, NullValuesReadAsAbsentFields) {
-    metaserver->catalog = R"({"version": "3", "catalog_hash": null, "maps": [null, {"slug": "a",
-        "entry_asset": null}], "bundles": null})";
+    ServeCatalog(R"({"version": "3", "catalog_hash": null, "maps": [null, {"slug": "a",
+        "entry_asset": null}], "bundles": null})");
     EXPECT_TRUE(Await(loader.CheckForUpdatesAsync()));
     EXPECT_EQ(loader.CatalogVersion(), "3");
     ASSERT_NE(loader.GetMapInfo("a"), nullptr);
