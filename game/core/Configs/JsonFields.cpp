@@ -29,7 +29,15 @@ void ReadValue(const nlohmann::json& value, std::string_view key, float& out) {
     if (!value.is_number()) {
         ThrowWrongType(value, key, "number");
     }
-    out = value.get<float>();
+    // A number beyond float range is refused rather than read as infinity: infinity would be written
+    // back as null and read as 0, and the stored value would be lost.
+    // Numbers up to half a step above the largest float still round to it.
+    static const double LIMIT = static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) >= LIMIT) {
+        ThrowWrongType(value, key, "32-bit float");
+    }
+    out = static_cast<float>(number);
 }
 
 void ReadValue(const nlohmann::json& value, std::string_view key, std::int32_t& out) {
