@@ -191,6 +191,9 @@ struct Metaserver::Impl {
         } else if (fault && fault->body == FaultBody::Malformed) {
             reply.body = MALFORMED_BODY;
             reply.contentType = JSON_TYPE;
+        } else if (fault && fault->body == FaultBody::Text) {
+            reply.body = fault->text;
+            reply.contentType = JSON_TYPE;
         }
         response.status = reply.status;
         if (!reply.body.empty()) {

@@ -152,10 +152,10 @@ Engine::Async::Task<std::optional<std::string>> ThemeService::FetchThemeJsonAsyn
         request.timeoutSeconds = FETCH_TIMEOUT_SECONDS;
         request.headers.Set("Accept", "application/json");
         const Engine::Net::HttpResponse reply = co_await transport->SendAsync(std::move(request));
-        if (reply.Succeeded()) {
+        if (reply.IsSuccessStatus()) {
             co_return reply.Text();
         }
-        Logger::Error(Utils::Format("GET /ui-theme → {0}: {1}", reply.statusCode, reply.error), Tag);
+        Logger::Error(Utils::Format("GET /ui-theme → {0}: {1}", reply.statusCode, reply.FailureText()), Tag);
         co_return std::nullopt;
     } catch (const std::exception& error) {
         failure = error.what();
@@ -192,8 +192,8 @@ Engine::Async::Task<bool> ThemeService::DownloadBackgroundAsync(std::string key,
         request.timeoutSeconds = DOWNLOAD_TIMEOUT_SECONDS;
         // The server's URL is used as given; the HTTP layer refuses every scheme but http and https.
         const Engine::Net::HttpResponse reply = co_await transport->SendAsync(std::move(request));
-        if (!reply.Succeeded()) {
-            Logger::Error("Ошибка загрузки фона '" + key + "': " + reply.error, Tag);
+        if (!reply.IsSuccessStatus()) {
+            Logger::Error("Ошибка загрузки фона '" + key + "': " + reply.FailureText(), Tag);
             co_return false;
         }
         std::string reason;

@@ -54,7 +54,7 @@ std::optional<std::int64_t> ToInt64(const nlohmann::json& value) {
     return ToInteger<std::int64_t>(value);
 }
 
-std::optional<float> ToFloat(const nlohmann::json& value) {
+std::optional<float> ToFloat(const nlohmann::json& value, FloatRange range) {
     if (!value.is_number()) {
         return std::nullopt;
     }
@@ -62,7 +62,10 @@ std::optional<float> ToFloat(const nlohmann::json& value) {
     // Beyond the float range the cast is undefined; IEEE rounding gives an infinity from the
     // midpoint between the largest float and 2^128 on.
     constexpr double FLOAT_OVERFLOW = 0x1.ffffffp127;
-    if (std::abs(number) >= FLOAT_OVERFLOW) {
+    if (!std::isfinite(number) || std::abs(number) >= FLOAT_OVERFLOW) {
+        if (range == FloatRange::Refuse) {
+            return std::nullopt;
+        }
         return number > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(number);

@@ -18,6 +18,7 @@
 //       static constexpr Serialization::KeyMatch KEYS = ...;    // how a key finds its member
 //       static constexpr Serialization::NullValue NULLS = ...;  // what a JSON null means
 //       using Error = ...;                                      // constructible from std::string
+//       static constexpr Serialization::FloatRange FLOATS = ...; // optional; Saturate when absent
 //   };
 //
 // Common to all: a key that is absent leaves the member as it is, and keys that match no member are
@@ -41,13 +42,29 @@ enum class NullValue {
     Clears,
 };
 
+enum class FloatRange {
+    // A number beyond the float range reads as an infinity of its sign.
+    Saturate,
+    // A number beyond the float range is a value of the wrong kind (a stored document would otherwise
+    // write the infinity back as null and lose the value).
+    Refuse,
+};
+
 namespace Detail {
-// The value as T, or nullopt when it is not a number of T's kind or does not fit T. Floats out of
-// the float range read as infinities.
+template <typename Policy>
+constexpr FloatRange FloatRangeOf() {
+    if constexpr (requires { Policy::FLOATS; }) {
+        return Policy::FLOATS;
+    } else {
+        return FloatRange::Saturate;
+    }
+}
+
+// The value as T, or nullopt when it is not a number of T's kind or does not fit T.
 std::optional<std::int32_t> ToInt32(const nlohmann::json& value);
 std::optional<std::uint32_t> ToUInt32(const nlohmann::json& value);
 std::optional<std::int64_t> ToInt64(const nlohmann::json& value);
-std::optional<float> ToFloat(const nlohmann::json& value);
+std::optional<float> ToFloat(const nlohmann::json& value, FloatRange range);
 std::string WrongTypeMessage(const nlohmann::json& value, std::string_view key, std::string_view expected);
 std::string NotAnObjectMessage(const nlohmann::json& value, std::string_view typeName);
 
@@ -145,7 +162,10 @@ public:
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
             ReadNumber(value, key, out, Detail::ToInt64, "64-bit integer");
         } else if constexpr (std::is_same_v<T, float>) {
-            ReadNumber(value, key, out, Detail::ToFloat, "number");
+            ReadNumber(
+                value, key, out,
+                [](const Json& number) { return Detail::ToFloat(number, Detail::FloatRangeOf<Policy>()); },
+                Detail::FloatRangeOf<Policy>() == FloatRange::Refuse ? "32-bit float" : "number");
         } else if constexpr (std::is_same_v<T, Engine::Vector2>) {
             if (value.is_null()) {
                 return;

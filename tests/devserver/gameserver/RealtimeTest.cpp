@@ -320,7 +320,12 @@ TEST_F(Realtime, DroppedSocketLeavesTheMatch) {
     EXPECT_EQ(Body(left)["user_id"], bob.userId);
 
     server->DropSockets();
-    EXPECT_FALSE(aliceSocket->Read());
+    // Match messages sent before the drop may still arrive first; then the connection ends.
+    int afterDrop = 0;
+    while (aliceSocket->Read() && afterDrop < 100) {
+        ++afterDrop;
+    }
+    EXPECT_LT(afterDrop, 100);
     EXPECT_TRUE(aliceSocket->Closed());
     // The match notices the closed socket on its own thread, a moment after the socket closes.
     auto playersLeft = [&] {

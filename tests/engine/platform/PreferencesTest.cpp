@@ -2,7 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/platform/PersistentDataPath.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 namespace {
 
 using Engine::Platform::Preferences;
-using PlatformTests::TempFolder;
 using ::testing::ElementsAre;
+using TestSupport::TempFolder;
 
 class PreferencesTest : public ::testing::Test {
 protected:

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -249,6 +251,20 @@ TEST(PlayerProgress, UnreadableTextThrows) {
     EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"inventory":{"a":"many"}})"));
     EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"lastSaveTime":"yesterday"})"));
     EXPECT_ANY_THROW(PlayerProgress::FromJson("[]"));
+}
+
+TEST(PlayerProgress, FloatsBeyondFloatRangeAreRefusedNotTurnedIntoInfinity) {
+    EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"playTime":1e39})"));
+    EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"playerPosition":{"x":-1e39,"y":0}})"));
+    EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"shelterObjects":[{"rotation":1e300}]})"));
+    // The largest float, written as its shortest text, still reads back as itself.
+    PlayerProgress largest;
+    largest.SetPlayTime(std::numeric_limits<float>::max());
+    EXPECT_EQ(PlayerProgress::FromJson(largest.ToJson()).PlayTime(), std::numeric_limits<float>::max());
+
+    PlayerProgress infinite;
+    infinite.SetPlayTime(std::numeric_limits<float>::infinity());
+    EXPECT_THROW(infinite.ToJson(), std::invalid_argument);
 }
 
 struct Crop {

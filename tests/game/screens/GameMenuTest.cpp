@@ -130,7 +130,7 @@ TEST_F(GameMenu, LogoutOutsideAMatchSkipsTheLeaveAndGoesToTheMainMenu) {
     EXPECT_EQ(matchmaking->leaves, 0);
     EXPECT_EQ(Count("GameMenu|Покинули матч"), 0);
     ASSERT_EQ(metaserver->calls.size(), 1u);
-    EXPECT_EQ(metaserver->calls[0].kind, "logout");
+    EXPECT_EQ(metaserver->calls[0].method, "logout");
     metaserver->FinishLogout(false);
     harness.Step();
     EXPECT_EQ(Count("GameMenu|Разлогинились, переход на экран авторизации"), 1);

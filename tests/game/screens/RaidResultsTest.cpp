@@ -104,7 +104,7 @@ class RaidResultsReply : public RaidResults, public ::testing::WithParamInterfac
 TEST_P(RaidResultsReply, TheLoadedOutcomePicksTheCard) {
     const ReplyCase& c = GetParam();
     ShowScreen("session-7");
-    ASSERT_EQ(metaserver->gets, std::vector<std::string>{"/results/session-7"});
+    ASSERT_EQ(metaserver->Paths("GET"), std::vector<std::string>{"/results/session-7"});
     const std::string before = driver.Text("stat-time-value");
 
     nlohmann::json data = {{"session_id", "session-7"}, {"coins_gained", 150}};
@@ -152,14 +152,14 @@ TEST_F(RaidResults, AFailedOrUnreadableLoadShowsTheErrorCard) {
 
 TEST_F(RaidResults, AReplyWithoutDataChangesNothingAndNoIdLoadsNothing) {
     auto& screen = ShowScreen();
-    EXPECT_TRUE(metaserver->gets.empty());
+    EXPECT_TRUE(metaserver->Paths("GET").empty());
     const std::string headline = driver.Text("results-outcome-text");
 
     // The id set while shown takes effect at the next binding.
     screen.SetSessionId("session-7");
-    EXPECT_TRUE(metaserver->gets.empty());
+    EXPECT_TRUE(metaserver->Paths("GET").empty());
     Reshow(screen, "session-7");
-    EXPECT_EQ(metaserver->gets, std::vector<std::string>{"/results/session-7"});
+    EXPECT_EQ(metaserver->Paths("GET"), std::vector<std::string>{"/results/session-7"});
     metaserver->Answer(200, "{}");
     EXPECT_EQ(driver.Text("results-outcome-text"), headline);
     EXPECT_TRUE(log->lines.empty());

@@ -10,13 +10,14 @@
 #include <system_error>
 #include <vector>
 
-namespace PlatformTests {
+namespace TestSupport {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder of its own under the system's temporary folder (a unique name, made by mkdtemp), removed
+// with everything in it at the end. Tests keep every file they write in one, never at a fixed path.
 class TempFolder final {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "test-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (::mkdtemp(name.data()) == nullptr) {
@@ -57,4 +58,4 @@ private:
     std::filesystem::path path;
 };
 
-}  // namespace PlatformTests
+}  // namespace TestSupport
