@@ -31,8 +31,6 @@ using Engine::Render::Image;
 // The shipped shelter map with the local player walking right across it, drawn headless into PNG
 // files for people to look at: the player must stand out from the map in its own cell.
 TEST(PlayerScreenshot, AnimatedPlayerOverTheShelterMap) {
-    Engine::Physics::Physics2D::Reset();
-    InputSystem::Reset();
     Engine::Scene::FrameHooks hooks;
     Engine::Physics::Physics2D::InstallHooks(hooks);
     hooks.processInput = [] { InputSystem::Update(); };
