@@ -116,7 +116,9 @@ public:
     void Reset();
 
     // Components currently enabled on active objects (those the per-frame passes visit).
-    std::size_t EnabledComponentCount() const { return updateList.size() - updateHoles; }
+    std::size_t EnabledComponentCount() const {
+        return updateList.size() - updateHoles + earlyList.size() - earlyHoles;
+    }
 
 private:
     friend class Object;
@@ -178,6 +180,7 @@ private:
     void DisableNow(Component& component);
     void Unlink(Component& component);
     void CompactUpdateList();
+    void TakeOffUpdateList(Component& component);
 
     void DestroyObjectsNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component& component);
@@ -199,6 +202,11 @@ private:
     // compacted away when no pass is running.
     std::vector<Component*> updateList;
     std::size_t updateHoles = 0;
+    // Components of negative execution order, run before updateList; sorted before a pass when a
+    // component joined since the last sort.
+    std::vector<Component*> earlyList;
+    std::size_t earlyHoles = 0;
+    bool earlyUnsorted = false;
     int passDepth = 0;
     // Enabled components that have not started yet.
     std::vector<Component*> startQueue;
