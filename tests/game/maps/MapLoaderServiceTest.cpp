@@ -300,7 +300,7 @@ TEST(MapDebugLogger, ImportErrorsGiveOneWarningPerEntryListByListAndNothingForEm
     errors->missingTileSprites.push_back({"e.png", {1, 2, 3}});
     errors->genericErrors = {"orientation 'hexagonal' is not supported"};
     errors->missingTags = {"Enemy", "Loot"};
-    errors->missingLayers = {"Walls"};
+    errors->missingLayers = {"Walls", "Roofs"};
     auto& root = Engine::Scene::GameObject::Create("Map_broken");
     auto& map = root.AddComponent<Engine::Tiled::TiledMapInstance>();
     map.version = "1.10";
@@ -330,7 +330,7 @@ TEST(MapDebugLogger, ImportErrorsGiveOneWarningPerEntryListByListAndNothingForEm
                   "ImportError/MissingTileSprites: 'e.png' count=3",
                   "ImportError/Generic: orientation 'hexagonal' is not supported",
                   "ImportError/MissingTags: Enemy, Loot",
-                  "ImportError/MissingLayers: Walls",
+                  "ImportError/MissingLayers: Walls, Roofs",
               }));
     EXPECT_TRUE(log->Contains("TiledMap: version=1.10, tiled=1.10.2, size=2x3, tile=16x8, importErrors='"));
 
