@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
+#include "game/characters/Player/CharacterTemplates.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
 #include "game/screens/Common/UIDocument.h"
@@ -41,6 +42,9 @@ constexpr int OVERLAY_SORTING_ORDER = 10;
 
 void GameScenes::Register() {
     auto& scenes = Engine::Scene::SceneManager::Instance();
+    // The player object the match's spawn manager and the scene boots instantiate, with its layers,
+    // shots and weapon pickups.
+    Characters::Player::RegisterCharacterTemplates(scenes);
     scenes.RegisterScene(FIRST_SCENE, [](Engine::Scene::Scene& scene) {
         scene.CreateGameObject("StartScript").AddComponent<StartSceneLoader>(FIRST_SCENE_DELAY);
     });
