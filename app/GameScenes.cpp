@@ -73,6 +73,9 @@ void AddGameMenu(Engine::Scene::Scene& scene) {
 
 void GameScenes::Register() {
     auto& scenes = Engine::Scene::SceneManager::Instance();
+    // The player object the match's spawn manager and the scene boots instantiate, with its layers,
+    // shots and weapon pickups.
+    Characters::Player::RegisterCharacterTemplates(scenes);
     scenes.RegisterScene(FIRST_SCENE, [](Engine::Scene::Scene& scene) {
         scene.CreateGameObject("StartScript").AddComponent<StartSceneLoader>(FIRST_SCENE_DELAY);
     });

@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,11 @@ std::string CheckRequest(const HttpRequest& request) {
     }
     curl_url_cleanup(url);
     return reason;
+}
+
+int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
+    ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+    return CURL_SOCKOPT_OK;
 }
 
 HttpResponse FailedResponse(std::string error) {
@@ -279,7 +285,8 @@ std::string Prepare(Transfer& transfer) {
 
     if (transfer.ToFile()) {
         transfer.temporary = TemporaryPathFor(transfer.target);
-        transfer.file = std::fopen(transfer.temporary.c_str(), "wb");
+        // "e": close-on-exec, so that no program the client starts holds the file.
+        transfer.file = std::fopen(transfer.temporary.c_str(), "wbe");
         if (transfer.file == nullptr) {
             const std::string reason = std::strerror(errno);
             transfer.temporary.clear();
@@ -292,6 +299,8 @@ std::string Prepare(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // libcurl opens its sockets without close-on-exec; no program the client starts may hold one.
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &CloseOnExec);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
