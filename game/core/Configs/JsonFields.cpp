@@ -1,5 +1,6 @@
 #include "game/core/Configs/JsonFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -25,11 +26,21 @@ void ThrowWrongType(const nlohmann::json& value, std::string_view key, std::stri
                              value.type_name());
 }
 
+// A number beyond the float range is refused: the conversion would be undefined, and the infinity
+// it gives in practice is written back as null.
 void ReadValue(const nlohmann::json& value, std::string_view key, float& out) {
     if (!value.is_number()) {
         ThrowWrongType(value, key, "number");
     }
-    out = value.get<float>();
+    // Up to the midpoint above the largest float a number rounds to it (as the shortest text of
+    // that float does); from there on it is beyond the range.
+    constexpr double FLOAT_LIMIT = 0x1.ffffffp127;
+    constexpr double FLOAT_MAX = std::numeric_limits<float>::max();
+    const double number = value.get<double>();
+    if (!(std::abs(number) < FLOAT_LIMIT)) {
+        ThrowWrongType(value, key, "number in the float range");
+    }
+    out = static_cast<float>(std::clamp(number, -FLOAT_MAX, FLOAT_MAX));
 }
 
 void ReadValue(const nlohmann::json& value, std::string_view key, std::int32_t& out) {

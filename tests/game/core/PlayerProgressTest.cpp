@@ -251,6 +251,17 @@ TEST(PlayerProgress, UnreadableTextThrows) {
     EXPECT_ANY_THROW(PlayerProgress::FromJson("[]"));
 }
 
+// A float field holding a number beyond the float range would be written back as null and read
+// as the default the next time: the text is refused instead, before anything is overwritten.
+TEST(PlayerProgress, NumbersBeyondTheFloatRangeAreRefused) {
+    for (const char* text : {R"({"playTime":1e39})", R"({"playerPosition":{"x":-1e300,"y":0}})",
+                             R"({"shelterObjects":[{"objectId":"o","rotation":3.5e38}]})"}) {
+        EXPECT_ANY_THROW(PlayerProgress::FromJson(text)) << text;
+    }
+    const PlayerProgress largest = PlayerProgress::FromJson(R"({"playTime":3.4028234e38})");
+    EXPECT_EQ(PlayerProgress::FromJson(largest.ToJson()).ToJson(), largest.ToJson());
+}
+
 struct Crop {
     int stage = 0;
 };

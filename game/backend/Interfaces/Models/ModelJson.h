@@ -101,11 +101,20 @@ inline void ReadValue(const Json& value, std::string_view key, std::int32_t& out
     ThrowWrongType(value, key, "32-bit integer");
 }
 
+// A number beyond the float range is refused, as the conversion would be undefined.
 inline void ReadValue(const Json& value, std::string_view key, float& out) {
     if (!value.is_number()) {
         ThrowWrongType(value, key, "number");
     }
-    out = value.get<float>();
+    // Up to the midpoint above the largest float a number rounds to it (as the shortest text of
+    // that float does); from there on it is beyond the range.
+    constexpr double FLOAT_LIMIT = 0x1.ffffffp127;
+    constexpr double FLOAT_MAX = std::numeric_limits<float>::max();
+    const double number = value.get<double>();
+    if (!(std::abs(number) < FLOAT_LIMIT)) {
+        ThrowWrongType(value, key, "number in the float range");
+    }
+    out = static_cast<float>(std::clamp(number, -FLOAT_MAX, FLOAT_MAX));
 }
 
 inline void ReadValue(const Json& value, std::string_view key, bool& out) {
