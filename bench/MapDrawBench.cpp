@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "engine/render/Camera2D.h"
-#include "engine/render/Grid.h"
-#include "engine/render/SceneRenderer.h"
 #include "engine/render/TextureAsset.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/render2d/Grid.h"
+#include "engine/render2d/SceneRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/Events/EventBus.h"
 #include "game/core/Events/MapLoadedEvent.h"

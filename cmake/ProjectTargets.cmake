@@ -58,8 +58,11 @@ function(project_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     project_apply_settings(${name})
+    # NO_PRETTY_VALUES: a test's ctest name is its GoogleTest name (cases are named by their suites'
+    # name generators), never a printed parameter, which for a record is a dump of its bytes.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         PROPERTIES LABELS ${ARG_LABEL}
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

@@ -1,6 +1,7 @@
 #include "devserver/gameserver/AccountRegistry.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Uuid.h"
 
 namespace Devserver::Nakama {
 namespace {
@@ -36,7 +37,7 @@ std::variant<DeviceLogin, ApiError> AccountRegistry::AuthenticateDevice(
     if (userByName.count(name) != 0) {
         return ApiError{GrpcCode::ALREADY_EXISTS, "Username is already in use."};
     }
-    Account account{Encoding::NewUuid(), name};
+    Account account{Engine::Uuid::NewV4(), name};
     userByDevice[deviceId] = account.userId;
     userByName[name] = account.userId;
     accounts[account.userId] = account;

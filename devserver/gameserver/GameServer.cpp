@@ -4,6 +4,7 @@
 #include "devserver/gameserver/HttpConnection.h"
 #include "devserver/gameserver/RealtimeSession.h"
 #include "devserver/gameserver/ServerContext.h"
+#include "engine/core/Uuid.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -231,7 +232,7 @@ void GameServer::ClearRequestLog() {
 void GameServer::WriteSystemObject(const std::string& collection, const std::string& key,
                                    const std::string& value, int permissionRead) {
     impl->OnIoThread([&] {
-        impl->context->storage.WriteAsServer(std::string(Nakama::Encoding::NIL_UUID), collection, key, value,
+        impl->context->storage.WriteAsServer(std::string(Engine::Uuid::NIL), collection, key, value,
                                              permissionRead, 0);
     });
 }

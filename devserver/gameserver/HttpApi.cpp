@@ -3,6 +3,9 @@
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/RpcFunctions.h"
 #include "devserver/gameserver/ServerContext.h"
+#include "engine/core/Base64.h"
+#include "engine/core/Text.h"
+#include "engine/core/Uuid.h"
 
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -41,13 +44,10 @@ std::string Header(const Request& request, http::field field) {
 // The user name of "Authorization: Basic base64(name:password)", or nullopt when the header is not Basic.
 std::optional<std::string> BasicUser(const std::string& header) {
     constexpr std::string_view PREFIX = "Basic ";
-    if (header.size() < PREFIX.size() ||
-        !std::equal(PREFIX.begin(), PREFIX.end(), header.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
+    if (!Engine::Text::StartsWithIgnoreCase(header, PREFIX)) {
         return std::nullopt;
     }
-    const auto decoded = Encoding::Base64Decode(std::string_view(header).substr(PREFIX.size()));
+    const auto decoded = Engine::Base64::DecodeToString(std::string_view(header).substr(PREFIX.size()));
     if (!decoded) {
         return std::nullopt;
     }
@@ -220,9 +220,8 @@ std::string UnmarshalMessage(const std::string& body) {
 }
 
 HttpReply Rpc(ServerContext& context, const Request& request, const RequestTarget& target) {
-    std::string id = target.path.substr(std::string_view("/v2/rpc/").size());
-    std::transform(id.begin(), id.end(), id.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string id =
+        Engine::Text::ToLower(std::string_view(target.path).substr(std::string_view("/v2/rpc/").size()));
 
     RpcCaller caller;
     const std::string authorization = Header(request, http::field::authorization);
@@ -398,13 +397,12 @@ HttpReply ReadStorage(ServerContext& context, const std::string& userId, const R
             }
             // No owner named means the system user, never the caller.
             if (id.userId.empty()) {
-                id.userId = std::string(Encoding::NIL_UUID);
-            } else if (!Encoding::IsUuid(id.userId)) {
+                id.userId = std::string(Engine::Uuid::NIL);
+            } else if (!Engine::Uuid::IsValid(id.userId)) {
                 return GatewayError(GrpcCode::INVALID_ARGUMENT,
                                     "Invalid user ID - make sure user ID is a valid UUID.");
             }
-            std::transform(id.userId.begin(), id.userId.end(), id.userId.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            id.userId = Engine::Text::ToLower(id.userId);
             ids.push_back(std::move(id));
         }
     }
@@ -424,7 +422,7 @@ HttpReply ListStorage(ServerContext& context, const std::string& userId, const R
     std::optional<std::string> owner;
     if (const auto found = target.query.find("user_id");
         found != target.query.end() && !found->second.empty()) {
-        if (!Encoding::IsUuid(found->second)) {
+        if (!Engine::Uuid::IsValid(found->second)) {
             return GatewayError(GrpcCode::INVALID_ARGUMENT,
                                 "Invalid user ID - make sure user ID is a valid UUID.");
         }

@@ -1,6 +1,7 @@
 #include "devserver/gameserver/MatchRegistry.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Uuid.h"
 
 namespace Devserver::Nakama {
 
@@ -17,7 +18,7 @@ std::shared_ptr<RaidMatch> MatchRegistry::ForLocation(const std::string& slug) {
         return found->second;
     }
     MatchSettings settings;
-    settings.matchId = Encoding::NewUuid() + "." + nodeName;
+    settings.matchId = Engine::Uuid::NewV4() + "." + nodeName;
     settings.locationSlug = slug;
     settings.mapName = slug;
     settings.tickRate = configs.TickRate();

@@ -1,6 +1,7 @@
 #include "devserver/gameserver/RealtimeEnvelope.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
 
 #include <array>
 #include <charconv>
@@ -227,7 +228,7 @@ void ReadMessage(const std::string& kind, const Json& body, ClientEnvelope& enve
         envelope.matchId = StringField(fields, "match_id");
         envelope.opCode = Int64Field(fields, "op_code");
         if (const auto data = StringField(fields, "data")) {
-            const auto decoded = Encoding::Base64Decode(*data);
+            const auto decoded = Engine::Base64::DecodeToString(*data);
             if (!decoded) {
                 throw Malformed{};
             }
@@ -357,7 +358,7 @@ std::string MatchData(const std::string& matchId, std::int64_t opCode, std::stri
         data["op_code"] = std::to_string(opCode);
     }
     if (!bytes.empty()) {
-        data["data"] = Encoding::Base64Encode(bytes);
+        data["data"] = Engine::Base64::Encode(bytes);
     }
     if (reliable) {
         data["reliable"] = true;

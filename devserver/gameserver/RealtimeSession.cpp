@@ -3,6 +3,8 @@
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/RpcFunctions.h"
 #include "devserver/gameserver/ServerContext.h"
+#include "engine/core/Text.h"
+#include "engine/core/Uuid.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -24,7 +26,7 @@ RealtimeSession::RealtimeSession(boost::asio::ip::tcp::socket tcpSocket, ServerC
       context(serverContext),
       userId(std::move(user)),
       username(std::move(name)),
-      sessionId(Encoding::NewUuid()),
+      sessionId(Engine::Uuid::NewV4()),
       appearOnline(online) {}
 
 void RealtimeSession::Accept(beast::http::request<beast::http::string_body> request) {
@@ -120,7 +122,7 @@ namespace {
 std::variant<std::shared_ptr<RaidMatch>, std::pair<int, std::string>> ResolveMatch(
     ServerContext& context, const std::string& matchId) {
     const auto dot = matchId.find('.');
-    if (dot == std::string::npos || !Encoding::IsUuid(matchId.substr(0, dot))) {
+    if (dot == std::string::npos || !Engine::Uuid::IsValid(matchId.substr(0, dot))) {
         return std::pair{RealtimeErrorCode::BAD_INPUT, std::string("Invalid match ID")};
     }
     auto match = context.matches.Find(matchId);
@@ -188,9 +190,7 @@ void RealtimeSession::HandleRpc(const ClientEnvelope& envelope) {
                               "HTTP key invalid"));
         return;
     }
-    std::string id = envelope.rpcId;
-    std::transform(id.begin(), id.end(), id.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string id = Engine::Text::ToLower(envelope.rpcId);
     RpcResult result;
     try {
         result = CallRpc(context, id, RpcCaller{userId, username}, envelope.rpcPayload);

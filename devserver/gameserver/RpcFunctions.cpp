@@ -2,6 +2,7 @@
 
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/ServerContext.h"
+#include "engine/core/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,15 +10,6 @@ namespace Devserver::Nakama {
 namespace {
 
 using Ordered = nlohmann::ordered_json;
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::string Failure(const std::string& error) {
     return Ordered{{"success", false}, {"error", error}}.dump();
@@ -37,7 +29,7 @@ Ordered MatchDataJson(const RaidMatch& match) {
 
 // The body of a match RPC: a JSON object, or nothing at all (an empty object).
 std::optional<nlohmann::json> ObjectPayload(const std::string& payload) {
-    const std::string trimmed = Trim(payload);
+    const std::string trimmed(Engine::Text::Trim(payload));
     if (trimmed.empty()) {
         return nlohmann::json::object();
     }
@@ -55,7 +47,7 @@ std::string MatchIdOf(const nlohmann::json& body) {
 
 RpcResult GetConfig(ServerContext& context, const std::string& payload) {
     // The client sends the bare document name; a JSON string holding it is read the same way.
-    std::string name = Trim(payload);
+    std::string name(Engine::Text::Trim(payload));
     if (!name.empty() && name.front() == '"') {
         const auto parsed = nlohmann::json::parse(name, nullptr, false);
         name = parsed.is_string() ? parsed.get<std::string>() : std::string{};

@@ -1,6 +1,8 @@
 #include "devserver/gameserver/SessionTokens.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
+#include "engine/core/Uuid.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +12,7 @@ namespace {
 std::optional<std::string> DecodeSegment(std::string_view segment) {
     std::string text(segment);
     // The URL-safe decoder accepts missing padding.
-    return Encoding::Base64Decode(text);
+    return Engine::Base64::DecodeToString(text);
 }
 
 }  // namespace
@@ -25,7 +27,7 @@ SessionTokens::SessionTokens(std::string sessionSecretValue, std::string refresh
 TokenPair SessionTokens::Issue(const std::string& userId, const std::string& username,
                                const std::map<std::string, std::string>& vars, std::string tokenId) const {
     TokenClaims claims;
-    claims.tokenId = tokenId.empty() ? Encoding::NewUuid() : std::move(tokenId);
+    claims.tokenId = tokenId.empty() ? Engine::Uuid::NewV4() : std::move(tokenId);
     claims.userId = userId;
     claims.username = username;
     claims.vars = vars;
@@ -57,9 +59,9 @@ std::string SessionTokens::Sign(const TokenClaims& claims, const std::string& se
     }
     payload["exp"] = claims.expiresAt;
     payload["iat"] = claims.issuedAt;
-    const std::string signingInput = Encoding::Base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})") + "." +
-                                     Encoding::Base64UrlEncode(payload.dump());
-    return signingInput + "." + Encoding::Base64UrlEncode(Encoding::HmacSha256(secret, signingInput));
+    const std::string signingInput = Engine::Base64::UrlEncode(R"({"alg":"HS256","typ":"JWT"})") + "." +
+                                     Engine::Base64::UrlEncode(payload.dump());
+    return signingInput + "." + Engine::Base64::UrlEncode(Encoding::HmacSha256(secret, signingInput));
 }
 
 std::optional<TokenClaims> SessionTokens::Verify(std::string_view token, const std::string& secret) {
@@ -72,7 +74,7 @@ std::optional<TokenClaims> SessionTokens::Verify(std::string_view token, const s
         return std::nullopt;
     }
     const std::string_view signingInput = token.substr(0, secondDot);
-    const std::string expected = Encoding::Base64UrlEncode(Encoding::HmacSha256(secret, signingInput));
+    const std::string expected = Engine::Base64::UrlEncode(Encoding::HmacSha256(secret, signingInput));
     if (!Encoding::ConstantTimeEquals(expected, token.substr(secondDot + 1))) {
         return std::nullopt;
     }

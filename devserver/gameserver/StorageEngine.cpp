@@ -1,6 +1,7 @@
 #include "devserver/gameserver/StorageEngine.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,7 +100,7 @@ std::variant<StorageList, ApiError> StorageEngine::List(const std::string& calle
     }
     std::size_t start = 0;
     if (!cursor.empty()) {
-        const auto decoded = Encoding::Base64Decode(cursor);
+        const auto decoded = Engine::Base64::DecodeToString(cursor);
         try {
             start = decoded ? std::stoul(*decoded) : std::string::npos;
         } catch (const std::exception&) {
@@ -129,7 +130,7 @@ std::variant<StorageList, ApiError> StorageEngine::List(const std::string& calle
     }
     const std::size_t next = start + list.objects.size();
     if (next < visible.size()) {
-        list.cursor = Encoding::Base64UrlEncode(std::to_string(next));
+        list.cursor = Engine::Base64::UrlEncode(std::to_string(next));
     }
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "devserver/metaserver/ApiError.h"
 #include "devserver/metaserver/Secrets.h"
+#include "engine/core/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,13 +14,6 @@ namespace {
 constexpr std::size_t MIN_PASSWORD_LENGTH = 6;
 constexpr std::size_t TOKEN_BYTES = 32;
 constexpr std::size_t SALT_BYTES = 16;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool IsPlausibleEmail(std::string_view email) {
     const auto at = email.find('@');
@@ -45,7 +39,7 @@ const Account& AccountStore::Register(std::string_view email, std::string_view p
     if (password.size() < MIN_PASSWORD_LENGTH) {
         throw ApiError(400, "Пароль должен быть не короче 6 символов");
     }
-    const std::string key = Lower(email);
+    const std::string key = Engine::Text::ToLower(email);
     for (const auto& [id, existing] : accounts) {
         if (existing.email == key) {
             throw ApiError(409, "Пользователь с таким email уже зарегистрирован");
@@ -61,7 +55,7 @@ const Account& AccountStore::Register(std::string_view email, std::string_view p
 }
 
 const Account& AccountStore::Login(std::string_view email, std::string_view password) {
-    const std::string key = Lower(email);
+    const std::string key = Engine::Text::ToLower(email);
     for (const auto& [id, account] : accounts) {
         if (!account.email.empty() && account.email == key) {
             if (Secrets::ConstantTimeEquals(Secrets::HashPassword(password, account.passwordSalt),

@@ -2,6 +2,7 @@
 
 #include "devserver/metaserver/ApiError.h"
 #include "devserver/metaserver/Secrets.h"
+#include "engine/core/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -142,9 +143,7 @@ std::optional<std::filesystem::path> ContentFolder::ResolveFile(std::string_view
 }
 
 std::string ContentFolder::ContentTypeOf(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = Engine::Text::ToLower(file.extension().string());
     if (extension == ".jpg" || extension == ".jpeg") {
         return "image/jpeg";
     }

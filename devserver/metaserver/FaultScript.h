@@ -14,6 +14,7 @@ enum class FaultBody {
     Empty,      // no body at all
     Malformed,  // text that is not JSON
     Drop,       // the connection is closed before the reply is complete
+    Text,       // the fault's `text`, as JSON
 };
 
 // A fault for the requests of one endpoint. With `status` set the endpoint is not run at all (its state
@@ -26,6 +27,7 @@ struct Fault {
     std::chrono::milliseconds delay{0};  // waited before anything else
     FaultBody body = FaultBody::Normal;
     std::string message = "Сбой, заданный тестом";  // the "message" of a status fault's body
+    std::string text = "";                          // the body of FaultBody::Text
     int count = 1;                                  // the next `count` matching requests, or ALWAYS
 };
 

@@ -5,6 +5,7 @@
 #include "devserver/metaserver/ContentFolder.h"
 #include "devserver/metaserver/MatchmakingQueue.h"
 #include "devserver/metaserver/WorldRecords.h"
+#include "engine/core/Text.h"
 
 #include <httplib.h>
 
@@ -52,12 +53,6 @@ nlohmann::json Data(nlohmann::json value) {
 
 nlohmann::json TextOrNull(const std::string& text) {
     return text.empty() ? nlohmann::json() : nlohmann::json(text);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 // One request as the handlers see it.
@@ -196,6 +191,9 @@ struct Metaserver::Impl {
         } else if (fault && fault->body == FaultBody::Malformed) {
             reply.body = MALFORMED_BODY;
             reply.contentType = JSON_TYPE;
+        } else if (fault && fault->body == FaultBody::Text) {
+            reply.body = fault->text;
+            reply.contentType = JSON_TYPE;
         }
         response.status = reply.status;
         if (!reply.body.empty()) {
@@ -239,7 +237,7 @@ struct Metaserver::Impl {
     void Authenticate(Call& call) {
         const std::string header = call.request.get_header_value("Authorization");
         constexpr std::string_view SCHEME = "Bearer ";
-        if (!StartsWithNoCase(header, SCHEME) || header.size() == SCHEME.size()) {
+        if (!Engine::Text::StartsWithIgnoreCase(header, SCHEME) || header.size() == SCHEME.size()) {
             throw ApiError(401, "Требуется авторизация");
         }
         call.token = header.substr(SCHEME.size());

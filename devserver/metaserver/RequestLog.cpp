@@ -1,5 +1,7 @@
 #include "devserver/metaserver/RequestLog.h"
 
+#include "engine/core/Text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,8 +9,7 @@ namespace Devserver::Meta {
 
 std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (std::equal(key.begin(), key.end(), name.begin(), name.end(),
-                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
+        if (Engine::Text::EqualsIgnoreCase(key, name)) {
             return value;
         }
     }

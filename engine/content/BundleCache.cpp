@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Console.h"
-#include "engine/net/HttpClient.h"
+#include "engine/net/IHttpDownloader.h"
 
 namespace Engine::Content {
 namespace {
@@ -23,7 +23,7 @@ std::string UrlKey(const std::string& url) {
 
 }  // namespace
 
-BundleCache::BundleCache(std::filesystem::path cacheFolder, std::shared_ptr<Net::HttpClient> httpClient)
+BundleCache::BundleCache(std::filesystem::path cacheFolder, std::shared_ptr<Net::IHttpDownloader> httpClient)
     : folder(std::move(cacheFolder)), http(std::move(httpClient)) {}
 
 bool BundleCache::IsUsableVersion(const std::string& version) {

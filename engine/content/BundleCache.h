@@ -9,7 +9,7 @@
 #include "engine/content/IBundleSource.h"
 
 namespace Engine::Net {
-class HttpClient;
+class IHttpDownloader;
 }
 
 namespace Engine::Content {
@@ -21,7 +21,7 @@ namespace Engine::Content {
 // A request without a version is never cached, so it can never be served stale. Main thread only.
 class BundleCache final : public IBundleSource {
 public:
-    BundleCache(std::filesystem::path cacheFolder, std::shared_ptr<Net::HttpClient> httpClient);
+    BundleCache(std::filesystem::path cacheFolder, std::shared_ptr<Net::IHttpDownloader> httpClient);
 
     // The bundle at url in the given version (any text naming it, e.g. a 32-digit hash; empty = none).
     // Fails with BundleError when the download fails (status, transport error or time-out) or the
@@ -40,7 +40,7 @@ private:
     void EvictOtherVersions(const std::string& url, const std::string& keptVersion) const;
 
     std::filesystem::path folder;
-    std::shared_ptr<Net::HttpClient> http;
+    std::shared_ptr<Net::IHttpDownloader> http;
 };
 
 }  // namespace Engine::Content

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -19,34 +20,45 @@ Console::Sink& CurrentSink() {
     return sink;
 }
 
-// Rewrites "<color=#RRGGBB>" and "</color>" as 24-bit terminal colours.
-std::string ToTerminalColours(std::string_view text) {
+}  // namespace
+
+std::string Console::RenderColourTags(std::string_view text, bool terminal) {
+    static constexpr std::string_view OPEN = "<color=#";
+    static constexpr std::string_view CLOSE = "</color>";
     std::string out;
     out.reserve(text.size() + 16);
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text.compare(i, 8, "<color=#") == 0 && i + 15 <= text.size() && text[i + 14] == '>') {
-            const std::string hex(text.substr(i + 8, 6));
-            char* end = nullptr;
-            const unsigned long rgb = std::strtoul(hex.c_str(), &end, 16);
-            if (end == hex.c_str() + 6) {
-                out += "\x1b[38;2;" + std::to_string((rgb >> 16) & 0xFF) + ";" +
-                       std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
-                i += 15;
+        if (text.substr(i, OPEN.size()) == OPEN) {
+            // "#RRGGBB" or "#RRGGBBAA"; the alpha has no terminal form and is dropped.
+            const std::size_t digits = i + OPEN.size();
+            const std::size_t close = text.find('>', digits);
+            const std::size_t length = close == std::string_view::npos ? 0 : close - digits;
+            const std::string_view hex = text.substr(digits, length);
+            const bool isHex = std::all_of(hex.begin(), hex.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            });
+            if ((length == 6 || length == 8) && isHex) {
+                if (terminal) {
+                    const unsigned long rgb = std::stoul(std::string(hex.substr(0, 6)), nullptr, 16);
+                    out += "\x1b[38;2;" + std::to_string((rgb >> 16) & 0xFF) + ";" +
+                           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
+                }
+                i = close + 1;
                 continue;
             }
         }
-        if (text.compare(i, 8, "</color>") == 0) {
-            out += "\x1b[0m";
-            i += 8;
+        if (text.substr(i, CLOSE.size()) == CLOSE) {
+            if (terminal) {
+                out += "\x1b[0m";
+            }
+            i += CLOSE.size();
             continue;
         }
         out += text[i++];
     }
     return out;
 }
-
-}  // namespace
 
 void Console::Log(std::string_view text) {
     Write(ConsoleLevel::Log, text);
@@ -73,11 +85,11 @@ Console::Sink Console::SetSink(Sink sink) {
 }
 
 void Console::DefaultSink(ConsoleLevel level, std::string_view text) {
-    static const bool colour = isatty(STDERR_FILENO) != 0;
+    static const bool terminal = isatty(STDERR_FILENO) != 0;
     const char* prefix = level == ConsoleLevel::Warning ? "warning: "
                          : level == ConsoleLevel::Error ? "error: "
                                                         : "";
-    const std::string line = colour ? ToTerminalColours(text) : std::string(text);
+    const std::string line = RenderColourTags(text, terminal);
     std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
 }
 

@@ -27,10 +27,14 @@ public:
     static void Error(std::string_view text);
     static void Write(ConsoleLevel level, std::string_view text);
 
-    // Replaces where lines go and returns the previous sink. The default sink prints to stderr and
-    // turns colour tags into terminal colours when stderr is a terminal.
+    // Replaces where lines go and returns the previous sink. The default sink prints to stderr, with
+    // the colour tags as terminal colours when stderr is a terminal and without them otherwise.
     static Sink SetSink(Sink sink);
     static void DefaultSink(ConsoleLevel level, std::string_view text);
+
+    // text with each "<color=#RRGGBB>" (or "#RRGGBBAA") and "</color>" turned into 24-bit ANSI colour
+    // escapes when terminal, else removed. Anything else, malformed tags included, stays as written.
+    static std::string RenderColourTags(std::string_view text, bool terminal);
 };
 
 // Collects every console line written while it lives, and still prints them. For tests.

@@ -1,5 +1,6 @@
 #include "engine/input/InputLayout.h"
 
+#include "engine/core/Text.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Key.h"
 
@@ -9,13 +10,6 @@
 
 namespace Engine::Input {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 struct KeyName {
     const char* name;
@@ -142,13 +136,13 @@ InputLayout::InputLayout(DeviceLayout deviceLayout) : layout(deviceLayout) {
 }
 
 void InputLayout::AddButton(std::string name, int slot) {
-    byLowerName.emplace(Lower(name), static_cast<int>(controls.size()));
+    byLowerName.emplace(Engine::Text::ToLower(name), static_cast<int>(controls.size()));
     controls.push_back(ControlDef{std::move(name), ControlKind::Button, {slot, 0, 0, 0}});
 }
 
 void InputLayout::AddStick(const std::string& name, int slotX, int slotY) {
     const auto add = [&](std::string controlName, ControlKind kind, int slot, int second, float sign) {
-        byLowerName.emplace(Lower(controlName), static_cast<int>(controls.size()));
+        byLowerName.emplace(Engine::Text::ToLower(controlName), static_cast<int>(controls.size()));
         controls.push_back(ControlDef{std::move(controlName), kind, {slot, second, 0, 0}, sign});
     };
     add(name, ControlKind::Stick, slotX, slotY, 1.0f);
@@ -176,7 +170,7 @@ const InputLayout& InputLayout::Of(DeviceLayout layout) {
 }
 
 std::optional<DeviceLayout> InputLayout::FindLayout(std::string_view name) {
-    const std::string lower = Lower(name);
+    const std::string lower = Engine::Text::ToLower(name);
     if (lower == "keyboard") {
         return DeviceLayout::Keyboard;
     }
@@ -202,7 +196,7 @@ std::string_view InputLayout::Name(DeviceLayout layout) {
 }
 
 std::optional<int> InputLayout::FindControl(std::string_view path) const {
-    const auto found = byLowerName.find(Lower(path));
+    const auto found = byLowerName.find(Engine::Text::ToLower(path));
     if (found == byLowerName.end()) {
         return std::nullopt;
     }

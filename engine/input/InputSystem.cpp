@@ -1,11 +1,11 @@
 #include "engine/input/InputSystem.h"
 
+#include "engine/events/EventSource.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/Key.h"
 #include "engine/input/Keyboard.h"
 #include "engine/input/Mouse.h"
-#include "engine/render/Window.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +35,7 @@ struct State {
     std::array<int, 3> current{};
     std::unordered_map<std::int32_t, int> gamepadByPlatformId;
     std::array<VirtualShare, 3> virtualShares{};
-    Render::Window* window = nullptr;
+    Events::IEventSource* window = nullptr;
     std::size_t listenerId = 0;
 };
 
@@ -84,7 +84,7 @@ constexpr AxisTarget CONTROLLER_AXES[] = {
 
 // The physical key of a key event: its scancode, or, for events made without one (injected), the key
 // that types the key code on a US layout.
-Key KeyOf(const Render::Event& event) {
+Key KeyOf(const Events::Event& event) {
     if (event.scancode > 0 && event.scancode < KEY_SLOT_COUNT) {
         return static_cast<Key>(event.scancode);
     }
@@ -206,11 +206,11 @@ void EvaluateAll(std::optional<DeviceLayout> changed) {
 
 }  // namespace
 
-void InputSystem::Attach(Render::Window& window) {
+void InputSystem::Attach(Events::IEventSource& window) {
     Detach();
     State& s = S();
     s.window = &window;
-    s.listenerId = window.AddEventListener([](const Render::Event& event) { HandleEvent(event); });
+    s.listenerId = window.AddEventListener([](const Events::Event& event) { HandleEvent(event); });
     RealDevice(DeviceLayout::Keyboard);
     RealDevice(DeviceLayout::Mouse);
 }
@@ -224,8 +224,8 @@ void InputSystem::Detach() {
     }
 }
 
-void InputSystem::HandleEvent(const Render::Event& event) {
-    using Render::EventType;
+void InputSystem::HandleEvent(const Events::Event& event) {
+    using Events::EventType;
     State& s = S();
     switch (event.type) {
         case EventType::KeyDown:
@@ -250,16 +250,16 @@ void InputSystem::HandleEvent(const Render::Event& event) {
         case EventType::MouseButtonUp: {
             int slot = -1;
             switch (event.button) {
-                case Render::MouseButton::Left:
+                case Events::MouseButton::Left:
                     slot = static_cast<int>(Mouse::Button::Left);
                     break;
-                case Render::MouseButton::Right:
+                case Events::MouseButton::Right:
                     slot = static_cast<int>(Mouse::Button::Right);
                     break;
-                case Render::MouseButton::Middle:
+                case Events::MouseButton::Middle:
                     slot = static_cast<int>(Mouse::Button::Middle);
                     break;
-                case Render::MouseButton::None:
+                case Events::MouseButton::None:
                     return;
             }
             const float down = event.type == EventType::MouseButtonDown ? 1.0f : 0.0f;

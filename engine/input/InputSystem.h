@@ -1,6 +1,6 @@
 #pragma once
+#include "engine/events/Event.h"
 #include "engine/input/InputDevice.h"
-#include "engine/render/Event.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace Engine::Render {
-class Window;
+namespace Engine::Events {
+class IEventSource;
 }
 
 namespace Engine::Input {
@@ -25,12 +25,12 @@ class InputSystem final {
 public:
     // Listens to the window's events and adds the keyboard and the mouse. The window must outlive the
     // attachment: call Detach (or Reset) before destroying it. Attaching again detaches first.
-    static void Attach(Render::Window& window);
+    static void Attach(Events::IEventSource& window);
     static void Detach();
 
     // Queues what a platform event means for the devices: keys, mouse, game controllers (a connected
     // controller becomes a gamepad at once; one unplugged is removed in order with its events).
-    static void HandleEvent(const Render::Event& event);
+    static void HandleEvent(const Events::Event& event);
 
     // One input update: the frame's queued state, the callbacks, the "this frame" flags.
     static void Update();

@@ -1,5 +1,7 @@
 #include "engine/l10n/LocaleSelectors.h"
 
+#include "engine/core/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -23,7 +25,7 @@ std::string SystemLocaleSelector::LanguageOf(const std::string& systemLocale) {
         if (c == '_' || c == '-' || c == '.' || c == '@') {
             break;
         }
-        language.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        language.push_back(Engine::Text::ToLower(c));
     }
     if (language == "c" || language == "posix") {
         return {};

@@ -19,6 +19,7 @@
 
 #include "engine/async/CompletionSource.h"
 #include "engine/async/Scheduler.h"
+#include "engine/core/Text.h"
 
 namespace Engine::Net {
 namespace {
@@ -45,17 +46,6 @@ bool IsToken(std::string_view text) {
 bool IsSafeHeaderValue(std::string_view value) {
     return std::none_of(value.begin(), value.end(),
                         [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-}
-
-std::string Trim(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
 }
 
 // Checks what a request may do before any traffic. Returns the reason it is refused, or empty.
@@ -194,10 +184,11 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         // A new reply begins (an interim 1xx, or the next hop of a redirect): forget the last one.
-        transfer->statusLine = Trim(line);
+        transfer->statusLine = std::string(Engine::Text::Trim(line));
         transfer->response.headers.Clear();
     } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        transfer->response.headers.Add(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        transfer->response.headers.Add(std::string(Engine::Text::Trim(line.substr(0, colon))),
+                                       std::string(Engine::Text::Trim(line.substr(colon + 1))));
     }
     return size * count;
 }

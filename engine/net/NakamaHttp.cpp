@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/net/Base64.h"
+#include "engine/core/Base64.h"
 #include "engine/net/NakamaApiError.h"
 #include "engine/net/NakamaSession.h"
 
@@ -65,7 +65,7 @@ std::string NakamaHttp::BaseUrl() const {
 }
 
 std::string NakamaHttp::BasicAuthorization() const {
-    return "Basic " + Base64Encode(def.serverKey + ":");
+    return "Basic " + Engine::Base64::Encode(def.serverKey + ":");
 }
 
 std::string NakamaHttp::BearerAuthorization(const NakamaSession& session) {

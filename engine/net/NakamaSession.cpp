@@ -1,13 +1,13 @@
 #include "engine/net/NakamaSession.h"
 
+#include "engine/core/Base64.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <stdexcept>
-
-#include "engine/net/Base64.h"
 
 namespace Engine::Net {
 namespace {
@@ -22,7 +22,7 @@ std::optional<nlohmann::json> ReadPayload(const std::string& token) {
     if (second == std::string::npos) {
         return std::nullopt;
     }
-    const auto bytes = Base64Decode(std::string_view(token).substr(first + 1, second - first - 1));
+    const auto bytes = Engine::Base64::Decode(std::string_view(token).substr(first + 1, second - first - 1));
     if (!bytes) {
         return std::nullopt;
     }

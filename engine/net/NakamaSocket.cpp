@@ -13,8 +13,8 @@
 #include "engine/async/CompletionSource.h"
 #include "engine/async/Waits.h"
 #include "engine/async/WhenAny.h"
+#include "engine/core/Base64.h"
 #include "engine/core/Console.h"
-#include "engine/net/Base64.h"
 #include "engine/net/NakamaJson.h"
 #include "engine/net/NakamaSocketError.h"
 #include "engine/net/UrlEncoding.h"
@@ -122,7 +122,7 @@ struct SocketCore {
         }
         state.opCode = *opCode;
         if (const std::string encoded = NakamaJson::Text(data, "data"); !encoded.empty()) {
-            std::optional<std::vector<std::uint8_t>> bytes = Base64Decode(encoded);
+            std::optional<std::vector<std::uint8_t>> bytes = Engine::Base64::Decode(encoded);
             if (!bytes) {
                 return std::nullopt;
             }
@@ -285,7 +285,7 @@ Async::Task<void> NakamaSocket::SendMatchStateAsync(std::string matchId, std::in
     // int64 travels as a string; no cid, since the server sends no reply to match data.
     json send = {{"match_id", matchId}, {"op_code", std::to_string(opCode)}};
     if (!state.empty()) {
-        send["data"] = Base64Encode(state);
+        send["data"] = Engine::Base64::Encode(state);
     }
     if (!presences.empty()) {
         json list = json::array();

@@ -29,6 +29,7 @@
 
 #include "engine/async/CompletionSource.h"
 #include "engine/core/Console.h"
+#include "engine/core/Text.h"
 
 namespace Engine::Net {
 namespace {
@@ -48,19 +49,13 @@ struct Target {
     std::string path;  // path and query, at least "/"
 };
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // Splits a ws:// or wss:// URL; throws std::invalid_argument for anything else.
 Target ParseUrl(const std::string& url) {
     const std::size_t schemeEnd = url.find("://");
     if (schemeEnd == std::string::npos) {
         throw std::invalid_argument("Malformed WebSocket URL");
     }
-    const std::string scheme = Lower(url.substr(0, schemeEnd));
+    const std::string scheme = Engine::Text::ToLower(url.substr(0, schemeEnd));
     Target target;
     if (scheme == "wss") {
         target.secure = true;

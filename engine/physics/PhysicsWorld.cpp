@@ -6,16 +6,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/physics/Collider2D.h"
-#include "engine/scene/Transform.h"
-
 namespace Engine::Physics {
 namespace {
 
 constexpr float DEGREES_TO_RADIANS = std::numbers::pi_v<float> / 180.0f;
 
-Collider2D* ColliderOf(b2Fixture* fixture) {
-    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+std::uintptr_t UserDataOf(b2Fixture* fixture) {
+    return fixture->GetUserData().pointer;
 }
 
 }  // namespace
@@ -34,7 +31,7 @@ private:
         b2Fixture* a = contact->GetFixtureA();
         b2Fixture* b = contact->GetFixtureB();
         if (a->IsSensor() || b->IsSensor()) {
-            world.RecordTrigger(enter, ColliderOf(a), ColliderOf(b));
+            world.RecordTrigger(enter, UserDataOf(a), UserDataOf(b));
         }
     }
 
@@ -51,10 +48,10 @@ PhysicsWorld::~PhysicsWorld() {
     world->SetContactListener(nullptr);
 }
 
-PhysicsWorld::Tracked& PhysicsWorld::Track(b2Body* body, Engine::Scene::Transform& transform, bool dynamic) {
+PhysicsWorld::Tracked& PhysicsWorld::Track(b2Body* body, std::unique_ptr<IBodyAnchor> anchor, bool dynamic) {
     auto record = std::make_unique<Tracked>();
     record->body = body;
-    record->transform = &transform;
+    record->anchor = std::move(anchor);
     record->dynamic = dynamic;
     tracked.push_back(std::move(record));
     return *tracked.back();
@@ -79,17 +76,17 @@ void PhysicsWorld::Step(float deltaSeconds) {
     }
     std::vector<std::pair<Tracked*, b2Vec2>> restoreVelocity;
     for (auto& record : tracked) {
-        Engine::Scene::Transform* transform = record->transform.Get();
-        if (transform == nullptr) {
+        IBodyAnchor* anchor = record->anchor.get();
+        if (anchor == nullptr || !anchor->Alive()) {
             continue;
         }
-        const Vector3 position = transform->Position();
-        const float angle = transform->Rotation() * DEGREES_TO_RADIANS;
+        const Vector3 position = anchor->Position();
+        const float angle = anchor->Rotation() * DEGREES_TO_RADIANS;
         const b2Vec2 bodyPosition = record->body->GetPosition();
         if (std::abs(bodyPosition.x - position.x) > 1e-4f || std::abs(bodyPosition.y - position.y) > 1e-4f ||
             std::abs(record->body->GetAngle() - angle) > 1e-4f) {
-            // Kinematic and static bodies follow their transforms; a dynamic body that was moved by
-            // its transform (a teleport) follows it too.
+            // Kinematic and static bodies follow their anchors; a dynamic body that was moved by
+            // its anchor (a teleport) follows it too.
             record->body->SetTransform(b2Vec2(position.x, position.y), angle);
         }
         if (record->hasTarget) {
@@ -115,46 +112,40 @@ void PhysicsWorld::Step(float deltaSeconds) {
         record->moved = true;
     }
     for (auto& record : tracked) {
-        Engine::Scene::Transform* transform = record->transform.Get();
-        if (transform == nullptr || record->body->GetType() == b2_staticBody) {
+        IBodyAnchor* anchor = record->anchor.get();
+        if (anchor == nullptr || !anchor->Alive() || record->body->GetType() == b2_staticBody) {
             continue;
         }
         if (record->body->GetType() == b2_dynamicBody || record->moved) {
             record->moved = false;
             const b2Vec2 position = record->body->GetPosition();
-            const Vector3 current = transform->Position();
-            transform->SetPosition({position.x, position.y, current.z});
-            transform->SetRotation(record->body->GetAngle() / DEGREES_TO_RADIANS);
+            const Vector3 current = anchor->Position();
+            anchor->SetPose({position.x, position.y, current.z},
+                            record->body->GetAngle() / DEGREES_TO_RADIANS);
         }
     }
-}
-
-std::vector<PhysicsWorld::TriggerEvent> PhysicsWorld::TakeTriggerEvents() {
-    std::vector<TriggerEvent> taken;
-    taken.swap(events);
-    return taken;
 }
 
 std::size_t PhysicsWorld::BodyCount() const {
     return static_cast<std::size_t>(world->GetBodyCount());
 }
 
-Collider2D* PhysicsWorld::OverlapPoint(Vector2 point) const {
+std::uintptr_t PhysicsWorld::OverlapPoint(Vector2 point) const {
     for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
             if (fixture->TestPoint(b2Vec2(point.x, point.y))) {
-                return ColliderOf(fixture);
+                return UserDataOf(fixture);
             }
         }
     }
-    return nullptr;
+    return 0;
 }
 
-void PhysicsWorld::RecordTrigger(bool enter, Collider2D* a, Collider2D* b) {
-    if (a == nullptr || b == nullptr) {
+void PhysicsWorld::RecordTrigger(bool enter, std::uintptr_t a, std::uintptr_t b) {
+    if (a == 0 || b == 0 || !triggerSink) {
         return;
     }
-    events.push_back({enter, Engine::Scene::Ref<Collider2D>(a), Engine::Scene::Ref<Collider2D>(b)});
+    triggerSink(enter, a, b);
 }
 
 }  // namespace Engine::Physics

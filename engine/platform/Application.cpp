@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Text.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,22 +22,6 @@ extern char** environ;
 namespace Engine::Platform {
 
 namespace {
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiLower(text[i]) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The address as it may appear in a console line: control characters become '?'.
 std::string Printable(std::string_view text) {
@@ -81,9 +66,9 @@ std::string Application::Version() {
 
 bool Application::IsOpenableUrl(std::string_view url, std::string& error) {
     std::size_t schemeLength = 0;
-    if (StartsWithIgnoringCase(url, "https://")) {
+    if (Engine::Text::StartsWithIgnoreCase(url, "https://")) {
         schemeLength = 8;
-    } else if (StartsWithIgnoringCase(url, "http://")) {
+    } else if (Engine::Text::StartsWithIgnoreCase(url, "http://")) {
         schemeLength = 7;
     } else {
         error = "only http and https addresses are opened";

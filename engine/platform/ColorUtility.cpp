@@ -1,5 +1,7 @@
 #include "engine/platform/ColorUtility.h"
 
+#include "engine/core/Text.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -41,15 +43,6 @@ constexpr float FromByte(int value) {
     return static_cast<float>(value) / 255.0f;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 }  // namespace
 
 bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
@@ -58,7 +51,7 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
     }
     if (text.front() != '#') {
         for (const NamedColor& named : NAMED_COLORS) {
-            if (EqualsIgnoringCase(text, named.name)) {
+            if (Engine::Text::EqualsIgnoreCase(text, named.name)) {
                 color = Color{FromByte(static_cast<int>((named.rgb >> 16) & 0xFF)),
                               FromByte(static_cast<int>((named.rgb >> 8) & 0xFF)),
                               FromByte(static_cast<int>(named.rgb & 0xFF)), 1.0f};

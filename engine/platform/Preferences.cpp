@@ -1,6 +1,7 @@
 #include "engine/platform/Preferences.h"
 
 #include "engine/core/Console.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/PersistentDataPath.h"
 
 #include <fcntl.h>
@@ -65,23 +66,7 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text, std::st
     return true;
 }
 
-bool WriteAll(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-// Writes text to file through a temporary file in the same folder: write, flush to disk, rename over
-// the old file, then flush the folder so that the rename itself survives a power cut.
+// Writes text to file atomically, creating its folder first.
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     std::error_code code;
@@ -90,35 +75,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
         error = "cannot create " + folder.string() + ": " + code.message();
         return false;
     }
-    std::string temporary = (folder / (file.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        error = "cannot create a temporary file in " + folder.string() + ": " + ErrnoText();
+    try {
+        AtomicFile::Write(file, std::string_view(text));
+    } catch (const std::runtime_error& failure) {
+        error = failure.what();
         return false;
-    }
-    temporary.assign(name.data());
-    bool ok = WriteAll(descriptor, text) && ::fsync(descriptor) == 0;
-    if (!ok) {
-        error = "cannot write " + temporary + ": " + ErrnoText();
-    }
-    if (::close(descriptor) != 0 && ok) {
-        ok = false;
-        error = "cannot write " + temporary + ": " + ErrnoText();
-    }
-    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ok = false;
-        error = "cannot replace " + file.string() + ": " + ErrnoText();
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor >= 0) {
-        ::fsync(folderDescriptor);
-        ::close(folderDescriptor);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/events/EventSource.h"
 #include "engine/render/Event.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -24,14 +25,11 @@ struct WindowDef {
 
 // The program's window with its renderer. A real window gets an accelerated renderer when there is one
 // and a software renderer otherwise. Several may exist one after another (tests); main thread only.
-class Window final {
+class Window final : public Engine::Events::IEventSource {
 public:
-    using Listener = std::function<void(const Event&)>;
-    using ListenerId = std::size_t;
-
     // Throws std::runtime_error with SDL's reason when the window or renderer cannot be made.
     explicit Window(const WindowDef& def);
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -40,8 +38,8 @@ public:
     bool PollEvents();
     // Listeners may add or remove listeners while an event is delivered; a listener added then hears the
     // next event. Each added listener has its own id.
-    ListenerId AddEventListener(Listener listener);
-    void RemoveEventListener(ListenerId id);
+    ListenerId AddEventListener(Listener listener) override;
+    void RemoveEventListener(ListenerId id) override;
     // Delivers an event to the listeners as if the platform had sent it (tests, virtual devices). A Quit
     // event closes the window as a real one does.
     void InjectEvent(const Event& event);

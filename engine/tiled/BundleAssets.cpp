@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/core/Console.h"
+#include "engine/core/Text.h"
 #include "engine/tiled/MapTemplate.h"
 
 namespace Engine::Tiled {
@@ -14,11 +15,7 @@ std::string ExtensionOf(const std::string& name) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return {};
     }
-    std::string extension = name.substr(dot);
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension;
+    return Engine::Text::ToLower(std::string_view(name).substr(dot));
 }
 
 std::string FolderOf(const std::string& path) {

@@ -4,15 +4,15 @@
 #include <map>
 #include <numbers>
 
-#include "engine/physics/BoxCollider2D.h"
-#include "engine/physics/CircleCollider2D.h"
-#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/PolygonCollider2D.h"
 #include "engine/platform/Images.h"
-#include "engine/render/Grid.h"
 #include "engine/render/Material.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/Grid.h"
+#include "engine/render2d/SpriteRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
 

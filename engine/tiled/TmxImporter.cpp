@@ -1,5 +1,8 @@
 #include "engine/tiled/TmxImporter.h"
 
+#include "engine/core/Base64.h"
+#include "engine/core/Text.h"
+
 #include <zlib.h>
 #include <zstd.h>
 
@@ -20,41 +23,20 @@ std::string FolderOf(std::string_view path) {
 
 // ---- Layer data -------------------------------------------------------------------------------------
 
+// Tiled wraps layer data in lines and indents it; the white space is not part of the base64.
 std::vector<std::uint8_t> DecodeBase64(std::string_view text, const std::string& where) {
-    static constexpr std::array<std::int8_t, 256> table = [] {
-        std::array<std::int8_t, 256> t{};
-        t.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) {
-            t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
-        }
-        return t;
-    }();
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() * 3 / 4);
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    bool padding = false;
+    std::string compact;
+    compact.reserve(text.size());
     for (const char c : text) {
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-            continue;
-        }
-        if (c == '=') {
-            padding = true;
-            continue;
-        }
-        const std::int8_t value = table[static_cast<unsigned char>(c)];
-        if (value < 0 || padding) {
-            throw ImportFailed(where + ": invalid base64 data");
-        }
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
+        if (!Engine::Text::IsSpace(c)) {
+            compact += c;
         }
     }
-    return out;
+    std::optional<std::vector<std::uint8_t>> bytes = Engine::Base64::Decode(compact);
+    if (!bytes) {
+        throw ImportFailed(where + ": invalid base64 data");
+    }
+    return std::move(*bytes);
 }
 
 // Inflates zlib or gzip data into exactly expectedBytes; more or less is an error.

@@ -1,6 +1,7 @@
 #include "engine/ui/VisualTreeAsset.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Text.h"
 #include "engine/render/Fonts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DropdownField.h"
@@ -48,9 +49,7 @@ std::string Location(const std::string& text, std::ptrdiff_t offset) {
 }
 
 bool Truthy(const std::string& value) {
-    std::string lower = value;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = Engine::Text::ToLower(value);
     return lower == "true" || lower == "1" || lower == "yes";
 }
 

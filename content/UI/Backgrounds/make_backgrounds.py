@@ -162,6 +162,16 @@ def main():
                    fog=(0.7, 0.1, hex_rgb("#28495A"), 0.3))
     write_png(os.path.join(HERE, "loading_bg.png"), SIZE, SIZE, loading)
 
+    dawn = [(0.0, hex_rgb("#0B0E1C")), (0.42, hex_rgb("#1F2A44")), (0.68, hex_rgb("#4A4A5C")),
+            (0.76, hex_rgb("#7A6A58")), (1.0, hex_rgb("#0A0C12"))]
+    results = draw(dawn,
+                   [("ridge", (41, 0.68, 0.18), hex_rgb("#232B3E")),
+                    ("pine", (42, 0.86, 0.20, 15), hex_rgb("#141A26")),
+                    ("pine", (43, 1.0, 0.27, 9), hex_rgb("#080A10"))],
+                   glow=(0.7, 0.72, 0.4, hex_rgb("#D8B078"), 0.35), stars=90, seed=11,
+                   fog=(0.8, 0.09, hex_rgb("#394256"), 0.3))
+    write_png(os.path.join(HERE, "results_bg.png"), SIZE, SIZE, results)
+
 
 if __name__ == "__main__":
     main()

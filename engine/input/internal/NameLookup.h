@@ -2,15 +2,13 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include "engine/core/Text.h"
 
 namespace Engine::Input::Internal {
 
 // Names in action assets compare without regard to ASCII letter case.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return Engine::Text::EqualsIgnoreCase(a, b);
 }
 
 // The first item whose name matches (letter case aside), else the first whose non-empty id equals

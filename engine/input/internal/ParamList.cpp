@@ -1,5 +1,7 @@
 #include "engine/input/internal/ParamList.h"
 
+#include "engine/core/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -7,15 +9,7 @@
 namespace Engine::Input::Internal {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+using Engine::Text::Trim;
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <utility>
 
@@ -31,6 +33,22 @@ std::optional<std::string> ErrorMessageOf(const std::string& body) {
         // Not a readable error body: the transport's text stays.
     }
     return std::nullopt;
+}
+
+// A token is sent back in an Authorization header, so it must be what a bearer token may be
+// (RFC 6750: letters, digits, "-._~+/", then "=" padding) and of a size a header carries.
+bool IsUsableToken(std::string_view token) {
+    if (token.empty() || token.size() > MetaserverService::MAX_TOKEN_LENGTH) {
+        return false;
+    }
+    std::size_t end = token.find_last_not_of('=');
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    return std::all_of(token.begin(), token.begin() + static_cast<std::ptrdiff_t>(end) + 1, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~' ||
+               c == '+' || c == '/';
+    });
 }
 
 // The account of a sign-in reply: {"data": {"token": "...", "user": {"id": 42}}}.
@@ -76,6 +94,11 @@ MetaserverService::MetaserverService(std::shared_ptr<Engine::Net::IHttpTransport
     if (preferences.HasKey(UserIdPrefsKey)) {
         userId = preferences.GetString(UserIdPrefsKey);
     }
+    if (!token.empty() && !IsUsableToken(token)) {
+        // Stored before tokens were checked: it would break every request and no 401 would clear it.
+        Logger::Error("Сохранённый токен недопустим и удалён", Tag);
+        ClearToken();
+    }
     if (!token.empty()) {
         Logger::Debug("Восстановлен токен для пользователя: " + userId.value_or(std::string()), Tag);
     }
@@ -90,7 +113,8 @@ Engine::Async::Task<MetaserverResponse> MetaserverService::RegisterAsync(std::st
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = email;
     body["password"] = password;
-    body["username"] = username;
+    // No user name is sent as null, never as an empty name.
+    body["username"] = username.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(username);
     co_return co_await SignInAsync("/auth/register", std::move(body), false, SignInKind::NewAccount);
 }
 
@@ -188,12 +212,13 @@ Engine::Async::Task<MetaserverResponse> MetaserverService::SendRequestAsync(
         MetaserverResponse response;
         response.StatusCode = reply.statusCode;
         response.RawJson = reply.Text();
-        response.Success = reply.Succeeded();
+        // Only a 2xx reply answers the request: a redirect's body is not the record asked for.
+        response.Success = reply.IsSuccessStatus();
         if (response.Success) {
             Logger::Debug(Utils::Format("{0} {1} → {2}", method, path, response.StatusCode), Tag);
             co_return response;
         }
-        response.Error = reply.error;
+        response.Error = reply.FailureText();
         if (!response.RawJson->empty()) {
             if (auto message = ErrorMessageOf(*response.RawJson)) {
                 response.Error = std::move(message);
@@ -225,6 +250,12 @@ bool MetaserverService::ExtractAndStoreToken(const MetaserverResponse& response,
         const AuthReply reply = ReadAuthReply(response.RawJson.value_or(std::string()));
         if (reply.token.empty()) {
             failure = "в ответе нет токена";
+            Logger::Error("Ошибка извлечения токена: " + failure, Tag);
+            return false;
+        }
+        if (!IsUsableToken(reply.token)) {
+            // The token's text is never logged.
+            failure = "токен недопустим (длина " + std::to_string(reply.token.size()) + ")";
             Logger::Error("Ошибка извлечения токена: " + failure, Tag);
             return false;
         }

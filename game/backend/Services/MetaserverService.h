@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     static constexpr std::string_view TokenPrefsKey = "metaserver.token";
     static constexpr std::string_view UserIdPrefsKey = "metaserver.userId";
     static constexpr double REQUEST_TIMEOUT_SECONDS = 10.0;
+    // The longest token a sign-in reply may hand over; a longer one fails the sign-in.
+    static constexpr std::size_t MAX_TOKEN_LENGTH = 4096;
 
     // Sends through an HTTP client of its own.
     MetaserverService();

@@ -1,5 +1,6 @@
 #include "game/backend/Services/NakamaService.h"
 
+#include "engine/core/Uuid.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/NakamaApiError.h"
 #include "engine/platform/Preferences.h"
@@ -26,32 +27,6 @@ using Interfaces::NakamaStorageError;
 using Logging::Logger;
 
 constexpr const char* NO_CLIENT_OR_SESSION = "Клиент или сессия не инициализированы";
-
-// A random (version 4) GUID in its 36-character lower-case form. Every bit comes from the system's
-// random source: the identifier is the account's credential, so it must not be guessable.
-std::string NewDeviceGuid() {
-    std::random_device random;
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t value = random();
-        for (std::size_t j = 0; j < 4; ++j) {
-            bytes[i + j] = static_cast<std::uint8_t>(value >> (8 * j));
-        }
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    constexpr char HEX[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        text += HEX[bytes[i] >> 4];
-        text += HEX[bytes[i] & 0x0F];
-    }
-    return text;
-}
 
 // The RPC failure text: {"success":false,"error":message[,"code":status]}.
 std::string RpcErrorText(const std::string& message, std::optional<int> statusCode) {
@@ -151,7 +126,7 @@ std::string NakamaService::GetOrCreateDeviceId() {
     std::string deviceId = preferences.GetString(DeviceIdPrefsKey);
     std::string prefix;
     if (deviceId.empty() || deviceId == "n/a") {
-        deviceId = NewDeviceGuid();
+        deviceId = Engine::Uuid::NewV4();
         preferences.SetString(DeviceIdPrefsKey, deviceId);
         preferences.Save();
         prefix = "Создан новый DeviceId: ";

@@ -1,12 +1,12 @@
 #include "game/backend/Services/ThemeService.h"
 
 #include "engine/net/HttpClient.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/ColorUtility.h"
 #include "engine/platform/Images.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
 #include "game/backend/Interfaces/Models/ModelJson.h"
-#include "game/backend/Services/AtomicFile.h"
 #include "game/core/Endpoints/MetaserverConfig.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
@@ -152,10 +152,10 @@ Engine::Async::Task<std::optional<std::string>> ThemeService::FetchThemeJsonAsyn
         request.timeoutSeconds = FETCH_TIMEOUT_SECONDS;
         request.headers.Set("Accept", "application/json");
         const Engine::Net::HttpResponse reply = co_await transport->SendAsync(std::move(request));
-        if (reply.Succeeded()) {
+        if (reply.IsSuccessStatus()) {
             co_return reply.Text();
         }
-        Logger::Error(Utils::Format("GET /ui-theme → {0}: {1}", reply.statusCode, reply.error), Tag);
+        Logger::Error(Utils::Format("GET /ui-theme → {0}: {1}", reply.statusCode, reply.FailureText()), Tag);
         co_return std::nullopt;
     } catch (const std::exception& error) {
         failure = error.what();
@@ -192,8 +192,8 @@ Engine::Async::Task<bool> ThemeService::DownloadBackgroundAsync(std::string key,
         request.timeoutSeconds = DOWNLOAD_TIMEOUT_SECONDS;
         // The server's URL is used as given; the HTTP layer refuses every scheme but http and https.
         const Engine::Net::HttpResponse reply = co_await transport->SendAsync(std::move(request));
-        if (!reply.Succeeded()) {
-            Logger::Error("Ошибка загрузки фона '" + key + "': " + reply.error, Tag);
+        if (!reply.IsSuccessStatus()) {
+            Logger::Error("Ошибка загрузки фона '" + key + "': " + reply.FailureText(), Tag);
             co_return false;
         }
         std::string reason;
@@ -206,7 +206,7 @@ Engine::Async::Task<bool> ThemeService::DownloadBackgroundAsync(std::string key,
         if (!jpeg) {
             throw std::runtime_error("JPEG не кодируется: " + reason);
         }
-        AtomicFile::Write(GetCachePath(key), *jpeg);
+        Engine::Platform::AtomicFile::Write(GetCachePath(key), *jpeg);
         Logger::Debug(Utils::Format("Фон '{0}' сохранён ({1}KB)", key, jpeg->size() / 1024), Tag);
         co_return true;
     } catch (const std::exception& error) {
@@ -263,7 +263,8 @@ void ThemeService::TryLoadCachedTheme() {
 
 bool ThemeService::SaveThemeToCache(const std::string& json) {
     try {
-        AtomicFile::Write(Engine::Platform::PersistentDataPath::Get() / ThemeCacheFileName, json);
+        Engine::Platform::AtomicFile::Write(Engine::Platform::PersistentDataPath::Get() / ThemeCacheFileName,
+                                            json);
         return true;
     } catch (const std::exception& error) {
         Logger::Error(std::string("Ошибка сохранения кэша темы: ") + error.what(), Tag);

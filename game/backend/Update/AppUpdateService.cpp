@@ -53,10 +53,6 @@ std::shared_ptr<Engine::Ui::Button> PromptButton(const std::string& text) {
     return button;
 }
 
-bool Is2xx(int status) {
-    return status >= 200 && status < 300;
-}
-
 }  // namespace
 
 AppUpdateService::AppUpdateService() = default;
@@ -131,11 +127,9 @@ Engine::Async::Task<void> AppUpdateService::CheckAsync() {
         co_await Engine::Async::NextFrame();
     }
     const Engine::Net::HttpResponse response = pending.Result();
-    if (!response.Succeeded() || !Is2xx(response.statusCode)) {
+    if (!response.IsSuccessStatus()) {
         // A redirect is no answer either: its body is not the record.
-        const std::string error =
-            response.Succeeded() ? "HTTP status " + std::to_string(response.statusCode) : response.error;
-        Console::Log("[AppUpdate] downloads/latest недоступен: " + error);
+        Console::Log("[AppUpdate] downloads/latest недоступен: " + response.FailureText());
         co_return;
     }
     const LatestResponse latest = LatestResponse::Parse(response.Text());
@@ -275,14 +269,12 @@ Engine::Async::Task<void> AppUpdateService::DownloadAndInstall(std::string url) 
     }
     const Engine::Net::HttpResponse response = pending.Result();
     downloading = false;
-    if (!response.Succeeded() || !Is2xx(response.statusCode)) {
+    if (!response.IsSuccessStatus()) {
         // A redirect's body is no package: it must not be handed to the installer.
         if (response.Succeeded()) {
             std::filesystem::remove(target, ignored);
         }
-        const std::string error =
-            response.Succeeded() ? "HTTP status " + std::to_string(response.statusCode) : response.error;
-        Console::Error("[AppUpdate] загрузка не удалась: " + error);
+        Console::Error("[AppUpdate] загрузка не удалась: " + response.FailureText());
         SetInfo("Не удалось скачать обновление");
         co_return;
     }

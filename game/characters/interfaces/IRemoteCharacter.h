@@ -2,6 +2,10 @@
 #include "engine/core/Math.h"
 #include "game/characters/interfaces/WeaponTypes.h"
 
+namespace Inventory {
+class InventoryController;
+}
+
 namespace Interfaces {
 
 // A character that copies another player of the match: its position and action flags follow the
@@ -16,6 +20,8 @@ public:
     // A world snapshot's view of the player; health and weaponType are carried, not required to be used.
     virtual void SyncState(Engine::Vector2 position, float health, Common::Items::WeaponTypes weaponType,
                            bool isRunning, bool isAttacking, bool isUsing, bool isWorking) = 0;
+    // The copy's inventory (never initialized: a remote copy draws no equipment); null without one.
+    virtual Inventory::InventoryController* Inventory() { return nullptr; }
 };
 
 }  // namespace Interfaces

@@ -1,8 +1,9 @@
 #include "game/core/Data/ShelterObjectData.h"
 
+#include "engine/core/Uuid.h"
+
 #include <array>
 #include <cstdint>
-#include <random>
 
 namespace Data {
 
@@ -15,27 +16,7 @@ void ShelterObjectData::UpdateState(std::string newState) {
 }
 
 std::string ShelterObjectData::NewGuid() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 8) {
-        const std::uint64_t value = generator();
-        for (std::size_t j = 0; j < 8; ++j) {
-            bytes[i + j] = static_cast<std::uint8_t>(value >> (8 * j));
-        }
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4: random
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    constexpr char HEX[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        text += HEX[bytes[i] >> 4];
-        text += HEX[bytes[i] & 0x0F];
-    }
-    return text;
+    return Engine::Uuid::NewV4();
 }
 
 }  // namespace Data

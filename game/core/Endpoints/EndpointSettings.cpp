@@ -78,63 +78,166 @@ void RejectedKey(std::string_view setting) {
 }
 
 // "scheme://host[:port]" with nothing after but an optional '/'.
-bool SetMetaserverUrl(std::string_view setting, std::string_view url) {
+bool SplitMetaserverUrl(std::string_view url, std::string& scheme, std::string& host) {
     const std::size_t separator = url.find("://");
     if (separator == std::string_view::npos) {
-        Rejected(setting, url);
         return false;
     }
-    const std::string_view scheme = url.substr(0, separator);
-    std::string_view host = url.substr(separator + 3);
-    if (!host.empty() && host.back() == '/') {
-        host.remove_suffix(1);
+    const std::string_view urlScheme = url.substr(0, separator);
+    std::string_view urlHost = url.substr(separator + 3);
+    if (!urlHost.empty() && urlHost.back() == '/') {
+        urlHost.remove_suffix(1);
     }
-    if (!IsScheme(scheme) || !IsHostWithOptionalPort(host)) {
-        Rejected(setting, url);
+    if (!IsScheme(urlScheme) || !IsHostWithOptionalPort(urlHost)) {
         return false;
     }
-    Values().metaserverScheme = std::string(scheme);
-    Values().metaserverHost = std::string(host);
+    scheme = std::string(urlScheme);
+    host = std::string(urlHost);
     return true;
 }
 
-void SetNakamaHost(std::string_view setting, std::string_view host) {
-    if (IsHostName(host)) {
-        Values().nakamaApiHost = std::string(host);
-    } else {
-        Rejected(setting, host);
+bool IsNakamaHost(std::string_view host) {
+    return IsHostName(host);
+}
+
+bool IsNakamaPort(std::string_view text) {
+    return ParsePort(text).has_value();
+}
+
+bool IsBackendHost(std::string_view host) {
+    return IsHostWithOptionalPort(host);
+}
+
+// A setting's check and how a checked value is stored.
+struct Setting {
+    bool (*valid)(std::string_view value);
+    void (*store)(std::string_view value);
+    bool secret;  // a rejected value is not written to the log
+};
+
+bool IsMetaserverUrl(std::string_view url) {
+    std::string scheme;
+    std::string host;
+    return SplitMetaserverUrl(url, scheme, host);
+}
+
+void StoreMetaserverUrl(std::string_view url) {
+    SplitMetaserverUrl(url, Values().metaserverScheme, Values().metaserverHost);
+}
+
+constexpr Setting METASERVER_URL{IsMetaserverUrl, StoreMetaserverUrl, false};
+constexpr Setting NAKAMA_HOST{IsNakamaHost,
+                              [](std::string_view v) { Values().nakamaApiHost = std::string(v); }, false};
+constexpr Setting NAKAMA_PORT{IsNakamaPort, [](std::string_view v) { Values().nakamaPort = *ParsePort(v); },
+                              false};
+constexpr Setting NAKAMA_SCHEME{IsScheme,
+                                [](std::string_view v) { Values().backendProtocol = std::string(v); }, false};
+constexpr Setting NAKAMA_KEY{IsKey, [](std::string_view v) { Values().nakamaKey = std::string(v); }, true};
+constexpr Setting BACKEND_HOST{IsBackendHost,
+                               [](std::string_view v) { Values().backendHost = std::string(v); }, false};
+
+bool Set(const Setting& setting, std::string_view name, std::string_view value) {
+    if (!setting.valid(value)) {
+        if (setting.secret) {
+            RejectedKey(name);
+        } else {
+            Rejected(name, value);
+        }
+        return false;
+    }
+    setting.store(value);
+    return true;
+}
+
+struct Option {
+    std::string_view name;
+    const Setting* setting;
+};
+
+constexpr Option OPTIONS[] = {
+    {"--metaserver-url", &METASERVER_URL}, {"--nakama-host", &NAKAMA_HOST}, {"--nakama-port", &NAKAMA_PORT},
+    {"--nakama-scheme", &NAKAMA_SCHEME},   {"--nakama-key", &NAKAMA_KEY},
+};
+
+const Option* FindOption(std::string_view name) {
+    for (const Option& option : OPTIONS) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// A host that never leaves this machine: "localhost", 127.0.0.0/8 or [::1].
+bool IsLoopbackHost(std::string_view host) {
+    if (host.starts_with('[')) {
+        return host == "[::1]";
+    }
+    if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        host = host.substr(0, colon);
+    }
+    if (host == "localhost") {
+        return true;
+    }
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const std::size_t dot = std::min(host.find('.', start), host.size());
+        const std::string_view part = host.substr(start, dot - start);
+        int value = 0;
+        const auto result = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || result.ec != std::errc() || result.ptr != part.data() + part.size() ||
+            value > 255 || (parts == 0 && value != 127)) {
+            return false;
+        }
+        ++parts;
+        start = dot + 1;
+    }
+    return parts == 4;
+}
+
+// Plain http and ws carry the token and the game-server key in the clear: only to this machine.
+void KeepPlainTextOnLoopback() {
+    EndpointValues& values = Values();
+    if (values.metaserverScheme == "http" && !IsLoopbackHost(values.metaserverHost)) {
+        Logger::Error("Незашифрованный http допустим только для локального адреса, метасервер " +
+                          values.metaserverHost + " будет вызываться по https",
+                      EndpointSettings::TAG);
+        values.metaserverScheme = "https";
+    }
+    if (values.backendProtocol == "http" && !IsLoopbackHost(values.nakamaApiHost)) {
+        Logger::Error("Незашифрованные http и ws допустимы только для локального адреса, игровой сервер " +
+                          values.nakamaApiHost + " будет вызываться по https",
+                      EndpointSettings::TAG);
+        values.backendProtocol = "https";
     }
 }
 
-void SetNakamaPort(std::string_view setting, std::string_view text) {
-    if (const auto port = ParsePort(text)) {
-        Values().nakamaPort = *port;
-    } else {
-        Rejected(setting, text);
+// One line per setting that differs from the build's; the key's value is never written.
+void LogOverrides() {
+    const EndpointValues defaults = EndpointSettings::Defaults();
+    const EndpointValues& values = Values();
+    auto line = [](const std::string& text) {
+        Logger::Info("Настройка изменена: " + text, EndpointSettings::TAG);
+    };
+    if (values.metaserverScheme != defaults.metaserverScheme ||
+        values.metaserverHost != defaults.metaserverHost) {
+        line("metaserverUrl = " + values.metaserverScheme + "://" + values.metaserverHost);
     }
-}
-
-void SetNakamaScheme(std::string_view setting, std::string_view scheme) {
-    if (IsScheme(scheme)) {
-        Values().backendProtocol = std::string(scheme);
-    } else {
-        Rejected(setting, scheme);
+    if (values.nakamaApiHost != defaults.nakamaApiHost) {
+        line("nakamaHost = " + values.nakamaApiHost);
     }
-}
-
-void SetNakamaKey(std::string_view setting, std::string_view key) {
-    if (IsKey(key)) {
-        Values().nakamaKey = std::string(key);
-    } else {
-        RejectedKey(setting);
+    if (values.nakamaPort != defaults.nakamaPort) {
+        line("nakamaPort = " + std::to_string(values.nakamaPort));
     }
-}
-
-void SetBackendHost(std::string_view setting, std::string_view host) {
-    if (IsHostWithOptionalPort(host)) {
-        Values().backendHost = std::string(host);
-    } else {
-        Rejected(setting, host);
+    if (values.backendProtocol != defaults.backendProtocol) {
+        line("nakamaScheme = " + values.backendProtocol);
+    }
+    if (values.nakamaKey != defaults.nakamaKey) {
+        line("nakamaKey (значение не пишется)");
+    }
+    if (values.backendHost != defaults.backendHost) {
+        line("backendHost = " + values.backendHost);
     }
 }
 
@@ -178,6 +281,8 @@ void EndpointSettings::Apply(const std::filesystem::path& dataFolder, std::span<
     for (const std::string& argument : args) {
         ApplyOption(argument);
     }
+    KeepPlainTextOnLoopback();
+    LogOverrides();
 }
 
 bool EndpointSettings::LoadFile(const std::filesystem::path& file) {
@@ -202,62 +307,52 @@ bool EndpointSettings::LoadFile(const std::filesystem::path& file) {
         return false;
     }
     if (auto url = TextMember(json, "metaserverUrl")) {
-        SetMetaserverUrl("metaserverUrl", *url);
+        Set(METASERVER_URL, "metaserverUrl", *url);
     }
     if (auto host = TextMember(json, "nakamaHost")) {
-        SetNakamaHost("nakamaHost", *host);
+        Set(NAKAMA_HOST, "nakamaHost", *host);
     }
     if (const auto it = json.find("nakamaPort"); it != json.end() && !it->is_null()) {
-        SetNakamaPort("nakamaPort",
-                      it->is_number_integer() ? std::to_string(it->get<std::int64_t>()) : it->dump());
+        Set(NAKAMA_PORT, "nakamaPort",
+            it->is_number_integer() ? std::to_string(it->get<std::int64_t>()) : it->dump());
     }
     if (auto scheme = TextMember(json, "nakamaScheme")) {
-        SetNakamaScheme("nakamaScheme", *scheme);
+        Set(NAKAMA_SCHEME, "nakamaScheme", *scheme);
     }
     if (const auto it = json.find("nakamaKey"); it != json.end() && !it->is_null()) {
         if (it->is_string()) {
-            SetNakamaKey("nakamaKey", it->get<std::string>());
+            Set(NAKAMA_KEY, "nakamaKey", it->get<std::string>());
         } else {
             RejectedKey("nakamaKey");
         }
     }
     if (auto host = TextMember(json, "backendHost")) {
-        SetBackendHost("backendHost", *host);
+        Set(BACKEND_HOST, "backendHost", *host);
     }
     return true;
 }
 
+EndpointSettings::OptionCheck EndpointSettings::CheckOption(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const Option* option = FindOption(argument.substr(0, equals));
+    if (option == nullptr) {
+        return OptionCheck::NotAnEndpointOption;
+    }
+    return equals != std::string_view::npos && option->setting->valid(argument.substr(equals + 1))
+               ? OptionCheck::Valid
+               : OptionCheck::Invalid;
+}
+
 bool EndpointSettings::ApplyOption(std::string_view argument) {
-    struct Option {
-        std::string_view name;
-        void (*apply)(std::string_view setting, std::string_view value);
-    };
-    static constexpr Option OPTIONS[] = {
-        {"--metaserver-url",
-         [](std::string_view setting, std::string_view value) { SetMetaserverUrl(setting, value); }},
-        {"--nakama-host", SetNakamaHost},
-        {"--nakama-port", SetNakamaPort},
-        {"--nakama-scheme", SetNakamaScheme},
-        {"--nakama-key", SetNakamaKey},
-    };
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    for (const Option& option : OPTIONS) {
-        if (name != option.name) {
-            continue;
-        }
-        if (equals == std::string_view::npos) {
-            if (option.apply == SetNakamaKey) {
-                RejectedKey(name);
-            } else {
-                Rejected(name, "");
-            }
-            return true;
-        }
-        option.apply(name, argument.substr(equals + 1));
-        return true;
+    const Option* option = FindOption(name);
+    if (option == nullptr) {
+        return false;
     }
-    return false;
+    Set(*option->setting, name,
+        equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1));
+    return true;
 }
 
 }  // namespace Configs

@@ -36,12 +36,23 @@ public:
     // Back to the build's defaults (tests).
     static void Reset();
 
-    // The settings file of dataFolder, then the options among args (others are left alone).
+    // What an argument is to the endpoint options.
+    enum class OptionCheck {
+        NotAnEndpointOption,
+        Valid,
+        Invalid,  // an endpoint option without a value or with one that would be rejected
+    };
+
+    // The settings file of dataFolder, then the options among args (others are left alone). Then
+    // plain http (and ws) to a host other than this machine's loopback is turned into https, and
+    // every setting that differs from the build's is logged (the key only by name).
     static void Apply(const std::filesystem::path& dataFolder, std::span<const std::string> args);
     // A missing file changes nothing and is not an error; false when the file cannot be read.
     static bool LoadFile(const std::filesystem::path& file);
     // Whether the argument was one of the endpoint options (accepted or rejected).
     static bool ApplyOption(std::string_view argument);
+    // Checks an argument without applying it.
+    static OptionCheck CheckOption(std::string_view argument);
 };
 
 }  // namespace Configs

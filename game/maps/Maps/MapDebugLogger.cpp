@@ -5,10 +5,10 @@
 
 #include "engine/content/Bundle.h"
 #include "engine/render/Material.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureAsset.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/SpriteRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/BundleAssets.h"
 #include "engine/tiled/TiledMapInstance.h"

@@ -6,16 +6,13 @@
 #include <functional>
 #include <random>
 
+#include "engine/core/Text.h"
 #include "engine/tiled/TiledMapInstance.h"
 
 namespace Maps {
 namespace {
 
 using Engine::Scene::GameObject;
-
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 void Walk(GameObject& object, const std::function<bool(GameObject&)>& visit, bool& stop) {
     if (stop) {
@@ -31,17 +28,6 @@ void Walk(GameObject& object, const std::function<bool(GameObject&)>& visit, boo
     }
 }
 
-std::string_view Trim(std::string_view text) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::mt19937& Random() {
     static std::mt19937 generator{std::random_device{}()};
     return generator;
@@ -50,19 +36,11 @@ std::mt19937& Random() {
 }  // namespace
 
 bool MapObjectFinder::EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return Engine::Text::EqualsIgnoreCase(a, b);
 }
 
 bool MapObjectFinder::StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    return Engine::Text::StartsWithIgnoreCase(text, prefix);
 }
 
 MapObjectFinder::PrefixSequence::Iterator::Iterator(
@@ -175,7 +153,7 @@ std::int32_t MapObjectFinder::GetIntProperty(GameObject* obj, std::string_view p
     if (property == nullptr) {
         return defaultValue;
     }
-    std::string_view text = Trim(property->value);
+    std::string_view text = Engine::Text::Trim(property->value);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {
@@ -192,7 +170,7 @@ float MapObjectFinder::GetFloatProperty(GameObject* obj, std::string_view proper
     if (property == nullptr) {
         return defaultValue;
     }
-    std::string_view text = Trim(property->value);
+    std::string_view text = Engine::Text::Trim(property->value);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {
@@ -209,7 +187,7 @@ bool MapObjectFinder::GetBoolProperty(GameObject* obj, std::string_view property
     if (property == nullptr) {
         return defaultValue;
     }
-    const std::string_view text = Trim(property->value);
+    const std::string_view text = Engine::Text::Trim(property->value);
     if (EqualsIgnoreCase(text, "true")) {
         return true;
     }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/async/Task.h"
-#include "engine/render/Tilemap.h"
+#include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/core/Text.h"
 #include "game/core/Endpoints/MetaserverConfig.h"
 
 namespace Services {
@@ -29,7 +30,7 @@ std::string BundleVersionOf(const std::optional<std::string>& hash) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) {
             return {};
         }
-        version += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        version += Engine::Text::ToLower(c);
     }
     return version;
 }

@@ -6,7 +6,7 @@
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Material.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tiled/BundleAssets.h"
 #include "game/core/Logging/Logger.h"

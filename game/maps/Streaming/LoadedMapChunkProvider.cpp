@@ -1,7 +1,7 @@
 #include "game/maps/Streaming/LoadedMapChunkProvider.h"
 
 #include "engine/async/Waits.h"
-#include "engine/render/Grid.h"
+#include "engine/render2d/Grid.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"

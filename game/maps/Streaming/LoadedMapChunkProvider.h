@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/maps/interfaces/IChunkProvider.h"

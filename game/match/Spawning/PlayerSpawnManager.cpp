@@ -2,8 +2,8 @@
 
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/scene/SceneManager.h"
 #include "game/characters/interfaces/ILocalPlayerController.h"
 #include "game/characters/interfaces/IRemotePlayerController.h"

@@ -5,21 +5,20 @@
 
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/SessionTokens.h"
+#include "engine/core/Base64.h"
+#include "engine/core/Uuid.h"
 #include "tests/devserver/gameserver/GameServerFixture.h"
 
 namespace DevserverTests {
 namespace {
 
-using Devserver::Nakama::Encoding::Base64Decode;
-using Devserver::Nakama::Encoding::Base64UrlEncode;
 using Devserver::Nakama::Encoding::HmacSha256;
-using Devserver::Nakama::Encoding::IsUuid;
 using Devserver::Nakama::Encoding::NowUnixSeconds;
 
 nlohmann::json TokenPayload(const std::string& token) {
     const auto first = token.find('.');
     const auto second = token.find('.', first + 1);
-    const auto text = Base64Decode(token.substr(first + 1, second - first - 1));
+    const auto text = Engine::Base64::DecodeToString(token.substr(first + 1, second - first - 1));
     return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
 }
 
@@ -52,8 +51,8 @@ TEST_F(DeviceAuthentication, SessionTokenCarriesTheClaimsAndTheServerSignature) 
     ASSERT_EQ(reply.status, 200);
     const std::string token = reply.Json()["token"];
     const auto claims = TokenPayload(token);
-    EXPECT_TRUE(IsUuid(claims.value("uid", "")));
-    EXPECT_TRUE(IsUuid(claims.value("tid", "")));
+    EXPECT_TRUE(Engine::Uuid::IsValid(claims.value("uid", "")));
+    EXPECT_TRUE(Engine::Uuid::IsValid(claims.value("tid", "")));
     EXPECT_EQ(claims["usn"], "bob");
     EXPECT_FALSE(claims.contains("vrs"));
     const std::int64_t exp = claims["exp"];
@@ -63,7 +62,7 @@ TEST_F(DeviceAuthentication, SessionTokenCarriesTheClaimsAndTheServerSignature) 
 
     const auto lastDot = token.rfind('.');
     EXPECT_EQ(token.substr(lastDot + 1),
-              Base64UrlEncode(HmacSha256(SESSION_SECRET, token.substr(0, lastDot))));
+              Engine::Base64::UrlEncode(HmacSha256(SESSION_SECRET, token.substr(0, lastDot))));
     const auto refreshClaims = TokenPayload(reply.Json()["refresh_token"]);
     EXPECT_EQ(refreshClaims["tid"], claims["tid"]);
     EXPECT_GT(refreshClaims["exp"].get<std::int64_t>(), exp);

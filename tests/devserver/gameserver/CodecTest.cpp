@@ -10,26 +10,6 @@ namespace {
 
 using namespace Devserver::Nakama;
 
-struct Base64Case {
-    const char* text;
-    std::optional<std::string> bytes;
-};
-
-class Base64Decoding : public ::testing::TestWithParam<Base64Case> {};
-
-TEST_P(Base64Decoding, AcceptsStandardAndUrlSafePaddedOrNotAndNothingElse) {
-    EXPECT_EQ(Encoding::Base64Decode(GetParam().text), GetParam().bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Base64Decoding,
-                         ::testing::Values(Base64Case{"aGVsbG8=", "hello"}, Base64Case{"aGVsbG8", "hello"},
-                                           Base64Case{"//79", "\xff\xfe\xfd"},
-                                           Base64Case{"__79", "\xff\xfe\xfd"}, Base64Case{"", ""},
-                                           Base64Case{"a", std::nullopt},
-                                           Base64Case{"aGVs bG8=", std::nullopt},
-                                           Base64Case{"aG=VsbG8", std::nullopt},
-                                           Base64Case{"aGVsbG8===", std::nullopt}));
-
 TEST(MatchCodec, BinaryInputWalkTakesValueWidthsForKnownNamesAndDeclaredSizesForOthers) {
     MessageLayout layout;
     layout.fields = {

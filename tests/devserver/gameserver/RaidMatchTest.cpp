@@ -5,6 +5,7 @@
 
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/RaidMatch.h"
+#include "engine/core/Base64.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ public:
             if (message.contains("match_data") &&
                 message["match_data"].value("op_code", "") == std::to_string(opCode)) {
                 bodies.push_back(
-                    Json::parse(*Encoding::Base64Decode(message["match_data"].value("data", ""))));
+                    Json::parse(*Engine::Base64::DecodeToString(message["match_data"].value("data", ""))));
             }
         }
         return bodies;

@@ -8,13 +8,12 @@
 #include <thread>
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
 #include "tests/devserver/gameserver/GameServerFixture.h"
 
 namespace DevserverTests {
 namespace {
 
-using Devserver::Nakama::Encoding::Base64Decode;
-using Devserver::Nakama::Encoding::Base64Encode;
 using Json = nlohmann::json;
 
 constexpr std::int64_t PLAYER_JOINED = 10;
@@ -46,7 +45,8 @@ protected:
         player.token = SignIn(device, username);
         const auto first = player.token.find('.');
         const auto second = player.token.find('.', first + 1);
-        player.userId = Json::parse(*Base64Decode(player.token.substr(first + 1, second - first - 1)))["uid"];
+        player.userId = Json::parse(
+            *Engine::Base64::DecodeToString(player.token.substr(first + 1, second - first - 1)))["uid"];
         return player;
     }
 
@@ -68,9 +68,10 @@ protected:
 
     static void SendData(TestSocket& socket, const std::string& matchId, std::int64_t opCode,
                          const std::string& bytes) {
-        socket.SendText(Json{
-            {"match_data_send",
-             {{"match_id", matchId}, {"op_code", std::to_string(opCode)}, {"data", Base64Encode(bytes)}}}}
+        socket.SendText(Json{{"match_data_send",
+                              {{"match_id", matchId},
+                               {"op_code", std::to_string(opCode)},
+                               {"data", Engine::Base64::Encode(bytes)}}}}
                             .dump());
     }
 
@@ -87,7 +88,7 @@ protected:
                message["match_data"].value("op_code", "") == std::to_string(opCode);
     }
     static std::string Bytes(const Json& message) {
-        return Base64Decode(message["match_data"].value("data", "")).value_or("");
+        return Engine::Base64::DecodeToString(message["match_data"].value("data", "")).value_or("");
     }
     static Json Body(const Json& message) { return Json::parse(Bytes(message), nullptr, false); }
 
@@ -319,7 +320,12 @@ TEST_F(Realtime, DroppedSocketLeavesTheMatch) {
     EXPECT_EQ(Body(left)["user_id"], bob.userId);
 
     server->DropSockets();
-    EXPECT_FALSE(aliceSocket->Read());
+    // Match messages sent before the drop may still arrive first; then the connection ends.
+    int afterDrop = 0;
+    while (aliceSocket->Read() && afterDrop < 100) {
+        ++afterDrop;
+    }
+    EXPECT_LT(afterDrop, 100);
     EXPECT_TRUE(aliceSocket->Closed());
     // The match notices the closed socket on its own thread, a moment after the socket closes.
     auto playersLeft = [&] {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
 #include "tests/devserver/gameserver/GameServerFixture.h"
 
 namespace DevserverTests {
@@ -19,8 +20,7 @@ protected:
     static std::string UserIdOf(const std::string& token) {
         const auto first = token.find('.');
         const auto second = token.find('.', first + 1);
-        const auto text =
-            Devserver::Nakama::Encoding::Base64Decode(token.substr(first + 1, second - first - 1));
+        const auto text = Engine::Base64::DecodeToString(token.substr(first + 1, second - first - 1));
         return nlohmann::json::parse(*text)["uid"];
     }
 

@@ -1,6 +1,7 @@
 #include "tests/devserver/gameserver/TestClient.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/connect.hpp>
@@ -65,7 +66,7 @@ HttpResult Request(std::uint16_t port, const std::string& method, const std::str
 }
 
 std::string BasicAuth(const std::string& user) {
-    return "Basic " + Devserver::Nakama::Encoding::Base64Encode(user + ":");
+    return "Basic " + Engine::Base64::Encode(user + ":");
 }
 
 struct TestSocket::State {

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace Devserver::Meta::Testing {
 namespace {
 
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Endpoint{"GET", "/locations"}, Endpoint{"GET", "/loadouts"},
                       Endpoint{"POST", "/matchmaking/queue"}, Endpoint{"GET", "/matchmaking/status"},
                       Endpoint{"POST", "/matchmaking/accept"}, Endpoint{"POST", "/matchmaking/cancel"},
-                      Endpoint{"GET", "/results/ses_1"}, Endpoint{"GET", "/content/catalog"}));
+                      Endpoint{"GET", "/results/ses_1"}, Endpoint{"GET", "/content/catalog"}),
+    [](const auto& testCase) { return testCase.param.method + TestSupport::CaseName(testCase.param.path); });
 
 }  // namespace
 }  // namespace Devserver::Meta::Testing

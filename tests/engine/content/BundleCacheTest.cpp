@@ -12,6 +12,7 @@
 #include "engine/content/BundleCache.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/net/HttpClient.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ std::string MakeBundle(const std::string& name, const std::string& text) {
 class BundleCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("bundle-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
         server.Get("/bundles/forest", [this](const httplib::Request&, httplib::Response& response) {
             ++downloads;
             response.set_content(served, "application/zip");
@@ -51,7 +48,6 @@ protected:
         StopServer();
         http->Shutdown();
         Engine::Async::Scheduler::Main().Clear();
-        std::filesystem::remove_all(folder);
     }
     void StopServer() {
         server.stop();
@@ -69,7 +65,8 @@ protected:
         return task.Result();
     }
 
-    std::filesystem::path folder;
+    TestSupport::TempFolder temp;
+    std::filesystem::path folder = temp.Path() / "cache";  // made by the cache itself
     httplib::Server server;
     std::thread serverThread;
     int port = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/async/Scheduler.h"
-#include "engine/net/Base64.h"
+#include "engine/core/Base64.h"
 #include "engine/net/NakamaApiError.h"
 #include "engine/net/NakamaSession.h"
 
@@ -50,20 +50,9 @@ public:
     std::deque<HttpResponse> responses;
 };
 
-// base64url without padding, as JWT segments are written.
-std::string Base64Url(const std::string& text) {
-    std::string encoded = Base64Encode(text);
-    while (!encoded.empty() && encoded.back() == '=') {
-        encoded.pop_back();
-    }
-    for (char& c : encoded) {
-        c = c == '+' ? '-' : (c == '/' ? '_' : c);
-    }
-    return encoded;
-}
-
 std::string Jwt(const json& payload) {
-    return Base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + Base64Url(payload.dump()) + ".c2lnbmF0dXJl";
+    return Engine::Base64::UrlEncode(R"({"alg":"HS256","typ":"JWT"})") + "." +
+           Engine::Base64::UrlEncode(payload.dump()) + ".c2lnbmF0dXJl";
 }
 
 class NakamaClientTest : public ::testing::Test {
@@ -169,8 +158,12 @@ TEST(NakamaSession, ExpiryBeyondTheInt64RangeReadsAsNone) {
 }
 
 TEST(NakamaSession, RefusesTokensThatAreNotReadableJwts) {
-    const std::vector<std::string> tokens = {
-        "", "abc", "a.b", "a.!!!.c", "a." + Base64Url("not json") + ".c", "a." + Base64Url("[1,2]") + ".c"};
+    const std::vector<std::string> tokens = {"",
+                                             "abc",
+                                             "a.b",
+                                             "a.!!!.c",
+                                             "a." + Engine::Base64::UrlEncode("not json") + ".c",
+                                             "a." + Engine::Base64::UrlEncode("[1,2]") + ".c"};
     for (const std::string& token : tokens) {
         EXPECT_THROW(NakamaSession::Restore(token, "", false), std::invalid_argument) << token;
     }

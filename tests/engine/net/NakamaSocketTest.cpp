@@ -16,7 +16,7 @@
 
 #include "engine/async/CompletionSource.h"
 #include "engine/async/Scheduler.h"
-#include "engine/net/Base64.h"
+#include "engine/core/Base64.h"
 #include "engine/net/NakamaSocketError.h"
 #include "engine/net/UrlEncoding.h"
 #include "engine/net/WebSocketClient.h"
@@ -111,7 +111,7 @@ protected:
 
     static NakamaSession MakeSession() {
         const std::string payload =
-            Base64Encode(json{{"uid", "u-self"}, {"usn", "bob"}, {"exp", 4102444800}}.dump());
+            Engine::Base64::Encode(json{{"uid", "u-self"}, {"usn", "bob"}, {"exp", 4102444800}}.dump());
         return NakamaSession::Restore("e30." + payload + ".sig", "", false);
     }
 
@@ -355,7 +355,7 @@ TEST(NakamaSocketOverWebSocket, JoinsReceivesOnTheSocketThreadAndSendsOverARealC
             host.received.push_back(beast::buffers_to_string(next.data()));
         }
     });
-    const std::string payload = Base64Encode(json{{"uid", "u-1"}, {"exp", 4102444800}}.dump());
+    const std::string payload = Engine::Base64::Encode(json{{"uid", "u-1"}, {"exp", 4102444800}}.dump());
     const NakamaSession session = NakamaSession::Restore("e30." + payload + ".sig", "", false);
     std::atomic<int> states{0};
     std::atomic<bool> onMainThread{false};

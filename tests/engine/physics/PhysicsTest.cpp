@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/BoxCollider2D.h"
-#include "engine/physics/CircleCollider2D.h"
-#include "engine/physics/CompositeCollider2D.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/physics/PolygonCollider2D.h"
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/CompositeCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/PolygonCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
 #include "tests/support/FrameHarness.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Engine::Platform::Application;
@@ -44,7 +46,8 @@ TEST_P(OpenableUrl, IsHandedToTheSystemUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Cases, OpenableUrl,
                          ::testing::Values("https://example.org/downloads/client.apk",
                                            "http://127.0.0.1:8080/a?b=c#d", "HTTPS://Example.org",
-                                           "https://user@host/path"));
+                                           "https://user@host/path"),
+                         TestSupport::ByText{});
 
 class RefusedUrl : public ::testing::TestWithParam<std::string> {};
 
@@ -64,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedUrl,
                                            "javascript:alert(1)", "--help", "example.org", "https://",
                                            "https:///path", "http://:80/", "https://user@/x",
                                            "https://exa mple.org", "https://example.org/\nrm",
-                                           "httpx://example.org"));
+                                           "httpx://example.org"),
+                         TestSupport::ByText{});
 
 TEST(Application, RefusedSchemeIsExplainedOnTheConsole) {
     RecordedOpener opener;

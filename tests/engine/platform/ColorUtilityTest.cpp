@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Engine::Color;
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"#aBcDeF", {171, 205, 239, 255}},
                       ParseCase{"#12345678", {0x12, 0x34, 0x56, 0x78}}, ParseCase{"#F80", {255, 136, 0, 255}},
                       ParseCase{"#F808", {255, 136, 0, 136}}, ParseCase{"#000", {0, 0, 0, 255}},
-                      ParseCase{"#FFFFFF00", {255, 255, 255, 0}}));
+                      ParseCase{"#FFFFFF00", {255, 255, 255, 0}}),
+    [](const auto& testCase) { return TestSupport::CaseName(testCase.param.text); });
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HtmlColour,
@@ -51,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"olive", {128, 128, 0, 255}}, ParseCase{"navy", {0, 0, 128, 255}},
                       ParseCase{"teal", {0, 128, 128, 255}}, ParseCase{"aqua", {0, 255, 255, 255}},
                       ParseCase{"magenta", {255, 0, 255, 255}}, ParseCase{"Red", {255, 0, 0, 255}},
-                      ParseCase{"MAGENTA", {255, 0, 255, 255}}));
+                      ParseCase{"MAGENTA", {255, 0, 255, 255}}),
+    [](const auto& testCase) { return TestSupport::CaseName(testCase.param.text); });
 
 class NotAnHtmlColour : public ::testing::TestWithParam<std::string> {};
 
@@ -65,7 +69,8 @@ TEST_P(NotAnHtmlColour, IsRefusedAndLeavesTheColourUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Cases, NotAnHtmlColour,
                          ::testing::Values("", "#", "#F", "#FF", "#FFFFF", "#FFFFFFF", "#FFFFFFFFF", "FF8000",
                                            "#GG8000", "#FF 800", " red", "red ", "#-12", "rouge", "darkred",
-                                           "#FF8000\n", std::string("#FF\0000", 4)));
+                                           "#FF8000\n", std::string("#FF\0000", 4)),
+                         TestSupport::ByText{});
 
 TEST(ColorUtility, HtmlStringRgbRoundsHalvesToEvenAndClamps) {
     EXPECT_EQ(ColorUtility::ToHtmlStringRGB(Color{1.0f, 0.5f, 0.0f, 0.3f}), "FF8000");

@@ -4,7 +4,7 @@
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
 #include "tests/engine/platform/ScopedEnvironment.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 using Engine::Platform::CredentialStore;
 using Engine::Platform::ICredentialBackend;
 using PlatformTests::ScopedEnvironment;
-using PlatformTests::TempFolder;
+using TestSupport::TempFolder;
 
 constexpr const char* SECRET = "bearer-9f2c7d41e6a8";
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "tests/engine/platform/ScopedEnvironment.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 using Engine::Platform::PersistentDataPath;
 using PlatformTests::ScopedEnvironment;
-using PlatformTests::TempFolder;
+using TestSupport::TempFolder;
 
 class PersistentDataPathTest : public ::testing::Test {
 protected:

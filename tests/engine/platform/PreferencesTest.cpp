@@ -2,7 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/platform/PersistentDataPath.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Engine::Platform::Preferences;
-using PlatformTests::TempFolder;
 using ::testing::ElementsAre;
+using TestSupport::TempFolder;
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -188,6 +190,7 @@ TEST_P(DamagedPreferencesFile, IsKeptAsideAndReplacedOnSave) {
 INSTANTIATE_TEST_SUITE_P(Contents, DamagedPreferencesFile,
                          ::testing::Values(std::string(R"({"a": "cut off)"), std::string(),
                                            std::string("[1, 2]"), std::string(R"("a string")"),
-                                           std::string("\x89PNG\r\n\x1a\n", 8)));
+                                           std::string("\x89PNG\r\n\x1a\n", 8)),
+                         TestSupport::ByText{});
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/render/Fonts.h"
 
 #include "engine/render/Window.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ TEST(Text, EmojiIsDrawnInColourAtLineHeight) {
     const float width = Fonts::MeasureWidth("💡", 20);
     EXPECT_GT(width, 10.0f);
     EXPECT_LT(width, 40.0f);  // scaled from the bitmap strike to the line
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "engine_render_emoji.png";
+    const TestSupport::TempFolder folder;
+    const std::filesystem::path out = folder.Path() / "emoji.png";
     EXPECT_TRUE(pixels.SavePng(out.string()));
 }
 

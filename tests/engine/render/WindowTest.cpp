@@ -3,6 +3,7 @@
 #include "engine/core/Console.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@ WindowDef Headless(int width = 64, int height = 48) {
     return def;
 }
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("engine_render_" + name);
-}
-
 TEST(Window, HeadlessFrameIsDrawnAndReadBack) {
     Window window(Headless());
     EXPECT_EQ(window.Width(), 64);
@@ -51,8 +48,8 @@ TEST(Window, ScreenshotIsAPngOfTheFrame) {
     window.BeginFrame(BLUE);
     window.GetRenderer().FillRect({0, 0, 16, 16}, RED);
     window.Present();
-    const auto path = TempFile("screenshot.png");
-    std::filesystem::remove(path);
+    const TestSupport::TempFolder folder;
+    const auto path = folder.Path() / "screenshot.png";
     ASSERT_TRUE(window.SaveScreenshot(path.string()));
 
     const Image loaded = Image::LoadFromFile(path.string());
@@ -128,7 +125,8 @@ TEST(Texture, LoadsPngFromBytesAndFileAndReportsBadData) {
     source.rgba.assign(24, 0);
     source.rgba[0] = 255;
     source.rgba[3] = 255;
-    const auto path = TempFile("texture.png");
+    const TestSupport::TempFolder folder;
+    const auto path = folder.Path() / "texture.png";
     ASSERT_TRUE(source.SavePng(path.string()));
 
     auto fromFile = Texture::LoadFromFile(window.GetRenderer(), path.string());

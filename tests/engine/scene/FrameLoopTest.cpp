@@ -1,3 +1,4 @@
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "tests/engine/scene/Recorder.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/FrameHarness.h"
 
 namespace SceneTests {
@@ -102,6 +104,16 @@ struct FixedStepCase {
     std::vector<int> stepsPerFrame;  // fixed steps each frame runs
 };
 
+std::string FixedStepCaseName(const FixedStepCase& c) {
+    std::string name = "Frames";
+    for (const double seconds : c.frames) {
+        std::ostringstream text;
+        text << seconds;
+        name += "_" + TestSupport::CaseName(text.str());
+    }
+    return name;
+}
+
 class FixedSteps : public testing::TestWithParam<FixedStepCase> {};
 
 TEST_P(FixedSteps, EachFrameRunsTheStepsItsAccumulatedTimeAllows) {
@@ -144,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(FrameLoop, FixedSteps,
                          testing::Values(FixedStepCase{{0.1}, {5}},            // a long frame
                                          FixedStepCase{{0.03, 0.03}, {1, 2}},  // the remainder carries over
                                          FixedStepCase{{0.005, 0.005, 0.005, 0.005}, {0, 0, 0, 1}},
-                                         FixedStepCase{{1.0}, {16}}));  // capped at a third of a second
+                                         FixedStepCase{{1.0}, {16}}),
+                         [](const auto& testCase) {
+                             return FixedStepCaseName(testCase.param);
+                         });  // capped at a third of a second
 
 class Waiter final : public Component {
 public:

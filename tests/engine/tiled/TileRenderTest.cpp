@@ -11,10 +11,10 @@
 
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/render2d/SceneRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tiled/MapTemplate.h"
 #include "tests/engine/tiled/MapFixtures.h"

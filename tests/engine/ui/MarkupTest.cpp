@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace Engine::Ui {
 namespace {
 
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenMarkup{"UI/Broken", "UI/Broken.uxml:4:3: Start-end tags mismatch"},
                       BrokenMarkup{"UI/UnknownElement", "UI/UnknownElement.uxml:3: unknown element <Slider>"},
                       BrokenMarkup{"UI/MissingSheet",
-                                   "UI/MissingSheet.uxml:2: style sheet \"Styles/Missing.uss\" not found"}));
+                                   "UI/MissingSheet.uxml:2: style sheet \"Styles/Missing.uss\" not found"}),
+    [](const auto& testCase) { return TestSupport::CaseName(testCase.param.resource); });
 
 TEST(Markup, MissingResourceIsNullWithoutAMessage) {
     Testing::UseFixtures();

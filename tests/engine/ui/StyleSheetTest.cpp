@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tests/support/CaseNames.h"
+
 namespace Engine::Ui {
 namespace {
 
@@ -56,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectorCase{".other Button", false, 101}, SelectorCase{"Button:hover", true, 101},
                       SelectorCase{"Button:active", false, 101}, SelectorCase{"Button:enabled", true, 101},
                       SelectorCase{"Button:disabled", false, 101},
-                      SelectorCase{"#panel .row > .wide:hover", true, 10300}));
+                      SelectorCase{"#panel .row > .wide:hover", true, 10300}),
+    [](const auto& testCase) { return TestSupport::CaseName(testCase.param.selector); });
 
 // Resolves styles through a real panel pass.
 ComputedStyle Resolve(const std::string& sheetText,

@@ -11,6 +11,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/UiDocument.h"
 #include "tests/engine/ui/UiFixtures.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +169,8 @@ TEST_F(OverlayDriver, WheelScrollsAScrollViewWithinItsContent) {
 }
 
 TEST_F(OverlayDriver, CyrillicAndEmojiTextRendersToAPng) {
-    const auto path = std::filesystem::temp_directory_path() / "engine_ui_overlay.png";
-    std::filesystem::remove(path);
+    const TestSupport::TempFolder folder;
+    const auto path = folder.Path() / "overlay.png";
     ASSERT_TRUE(driver.RenderToPng(path.string())) << driver.LastError();
     const Render::Image shot = Render::Image::LoadFromFile(path.string());
     ASSERT_EQ(shot.width, 640);
@@ -196,7 +197,8 @@ TEST_F(OverlayDriver, CyrillicAndEmojiTextRendersToAPng) {
 TEST_F(OverlayDriver, BackgroundImageFromResourcesIsDrawn) {
     auto panel = Root().Q("panel");
     panel->Style().backgroundImage = Background::FromPath("UI/Backgrounds/test_bg");
-    const auto path = std::filesystem::temp_directory_path() / "engine_ui_background.png";
+    const TestSupport::TempFolder folder;
+    const auto path = folder.Path() / "background.png";
     ASSERT_TRUE(driver.RenderToPng(path.string()));
     const Render::Image shot = Render::Image::LoadFromFile(path.string());
     const auto bounds = driver.PixelBounds("panel");

@@ -11,25 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <random>
 #include <thread>
 
 namespace BackendTests {
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    std::random_device random;
-    path =
-        std::filesystem::temp_directory_path() / ("backend-test-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(counter++) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
 
 BackendEnvironment::BackendEnvironment() {
     Engine::Platform::PersistentDataPath::Set(data.Path());

@@ -2,6 +2,7 @@
 #include "engine/async/Task.h"
 #include "engine/net/IHttpTransport.h"
 #include "tests/support/FrameHarness.h"
+#include "tests/support/TempFolder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -13,19 +14,7 @@
 
 namespace BackendTests {
 
-// A folder of its own under the system's temporary folder, removed with its contents at the end.
-class TempFolder final {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path; }
-
-private:
-    std::filesystem::path path;
-};
+using TestSupport::TempFolder;
 
 // What a backend service finds around it in a test: a clean engine driven by a frame harness, a
 // persistent data folder of its own, fresh preferences in it, a credential store in memory, and the

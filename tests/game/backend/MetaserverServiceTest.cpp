@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -184,6 +185,9 @@ TEST_F(MetaserverServiceTest, SignInCallsSendTheirBodiesWithoutTheHeldToken) {
     const std::vector<Case> cases = {
         {[&] { return service->RegisterAsync("ann@example.com", "secret1", "ann"); }, "/auth/register",
          R"({"email":"ann@example.com","password":"secret1","username":"ann"})"},
+        // No user name goes out as null, not as an empty name.
+        {[&] { return service->RegisterAsync("bob@example.com", "secret1", ""); }, "/auth/register",
+         R"({"email":"bob@example.com","password":"secret1","username":null})"},
         {[&] { return service->LoginAsync("ann@example.com", "secret1"); }, "/auth/login",
          R"({"email":"ann@example.com","password":"secret1"})"},
         {[&] { return service->GuestAsync(); }, "/auth/guest", ""},
@@ -386,6 +390,40 @@ TEST_F(MetaserverServiceTest, SignInReplyWithoutTokenFailsAndKeepsThePreviousSig
     }
 }
 
+TEST_F(MetaserverServiceTest, OnlyATwoHundredReplyIsSuccess) {
+    auto service = MakeService();
+    const std::string token = SignInAsGuest(*service);
+    const std::string signInBody = R"({"data":{"token":"redirected-token","user":{"id":99}}})";
+    const std::string catalogBody = R"({"version":"9.9.9","catalog_hash":"redirected-hash"})";
+
+    struct Case {
+        std::string method;
+        std::string path;
+        int status;
+        std::string body;
+    };
+    for (const Case& c :
+         {Case{"POST", "/auth/guest", 302, signInBody}, Case{"GET", "/content/catalog", 302, catalogBody},
+          Case{"GET", "/content/catalog", 304, ""}, Case{"POST", "/auth/login", 307, signInBody}}) {
+        SCOPED_TRACE(c.method + " " + c.path + " " + std::to_string(c.status));
+        server.ScriptFault(c.method, c.path,
+                           Fault{.status = c.status,
+                                 .body = c.body.empty() ? FaultBody::Empty : FaultBody::Text,
+                                 .text = c.body});
+
+        const MetaserverResponse response =
+            Await(c.path == "/auth/guest"   ? service->GuestAsync()
+                  : c.path == "/auth/login" ? service->LoginAsync("a@b.c", "secret1")
+                                            : service->GetAsync(c.path));
+
+        EXPECT_FALSE(response.Success);
+        EXPECT_EQ(response.StatusCode, c.status);
+        EXPECT_EQ(response.Error, "HTTP status " + std::to_string(c.status));
+        EXPECT_EQ(service->Token(), token);
+        EXPECT_EQ(StoredToken(), token);
+    }
+}
+
 // The reading of sign-in replies, on canned replies of shapes the devserver never sends.
 class SignInReplyTest : public ::testing::Test, public BackendEnvironment {
 protected:
@@ -406,6 +444,11 @@ struct SignInReplyCase {
     std::string token;                  // held afterwards
     std::optional<std::string> userId;  // held afterwards
 };
+
+// The case is named by its name, never by its bytes.
+void PrintTo(const SignInReplyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SignInReplyShapes : public SignInReplyTest, public ::testing::WithParamInterface<SignInReplyCase> {};
 
@@ -437,8 +480,41 @@ INSTANTIATE_TEST_SUITE_P(
         SignInReplyCase{"NoData", R"({"success":true})", false, "old-token", "7"},
         SignInReplyCase{"NotJson", "<html>ok</html>", false, "old-token", "7"},
         SignInReplyCase{"IdNotAnInteger", R"({"data":{"token":"t1","user":{"id":"x"}}})", false, "old-token",
-                        "7"}),
+                        "7"},
+        // A token goes back out in a header: only bearer-token characters, of a bounded size.
+        SignInReplyCase{"BearerTokenCharacters", R"({"data":{"token":"aZ09-._~+/==","user":{"id":42}}})",
+                        true, "aZ09-._~+/==", "42"},
+        SignInReplyCase{"TokenWithLineBreak", R"({"data":{"token":"t1\r\nX-Evil: 1","user":{"id":42}}})",
+                        false, "old-token", "7"},
+        SignInReplyCase{"TokenWithSpace", R"({"data":{"token":"t 1","user":{"id":42}}})", false, "old-token",
+                        "7"},
+        SignInReplyCase{"TokenOfPaddingOnly", R"({"data":{"token":"==","user":{"id":42}}})", false,
+                        "old-token", "7"},
+        SignInReplyCase{"TokenPaddingInTheMiddle", R"({"data":{"token":"a=b","user":{"id":42}}})", false,
+                        "old-token", "7"},
+        SignInReplyCase{
+            "TokenOfTenMegabytes",
+            R"({"data":{"token":")" + std::string(10u * 1024u * 1024u, 'a') + R"(","user":{"id":42}}})",
+            false, "old-token", "7"},
+        SignInReplyCase{"TokenJustUnderTheLimit",
+                        R"({"data":{"token":")" + std::string(MetaserverService::MAX_TOKEN_LENGTH, 'a') +
+                            R"(","user":{"id":42}}})",
+                        true, std::string(MetaserverService::MAX_TOKEN_LENGTH, 'a'), "42"}),
     [](const ::testing::TestParamInfo<SignInReplyCase>& param) { return param.param.name; });
+
+TEST(MetaserverServiceRestore, AStoredTokenThatCannotBeSentIsDropped) {
+    BackendEnvironment environment;
+    Engine::Platform::CredentialStore::Shared().Set(MetaserverService::TokenPrefsKey, "t1\r\nX: y");
+    Prefs().SetString(MetaserverService::UserIdPrefsKey, "7");
+    Engine::ConsoleCapture console;
+
+    const MetaserverService service(std::make_shared<ScriptedTransport>());
+
+    EXPECT_FALSE(service.IsAuthenticated());
+    EXPECT_FALSE(StoredToken().has_value());
+    EXPECT_FALSE(Prefs().HasKey(MetaserverService::UserIdPrefsKey));
+    EXPECT_TRUE(console.Contains("Сохранённый токен недопустим и удалён"));
+}
 
 TEST_F(SignInReplyTest, RefreshWithoutUserKeepsTheIdOfTheSameAccount) {
     transport->Answer("/auth/refresh", ScriptedTransport::Reply(200, R"({"data":{"token":"t2"}})"));

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/CaseNames.h"
+
 namespace BackendTests {
 namespace {
 
@@ -134,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Types, GameLocationTypeTests,
                                            LocationTypeCase{"city", false, false, true},
                                            LocationTypeCase{"Shelter", false, false, false},
                                            LocationTypeCase{"RAID", false, false, false},
-                                           LocationTypeCase{std::nullopt, false, false, false}));
+                                           LocationTypeCase{std::nullopt, false, false, false}),
+                         [](const auto& testCase) {
+                             return TestSupport::CaseName(testCase.param.type.value_or("Absent"));
+                         });
 
 }  // namespace
 }  // namespace BackendTests

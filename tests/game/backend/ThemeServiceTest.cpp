@@ -3,9 +3,9 @@
 #include "devserver/metaserver/Metaserver.h"
 #include "engine/core/Console.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Images.h"
 #include "engine/platform/Preferences.h"
-#include "game/backend/Services/AtomicFile.h"
 #include "tests/game/backend/BackendTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -387,7 +387,7 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
     const auto target = folder.Path() / "ui_theme.json";
     WriteText(target, "old old old old");
 
-    Services::AtomicFile::Write(target, std::string_view("new"));
+    Engine::Platform::AtomicFile::Write(target, std::string_view("new"));
 
     EXPECT_EQ(ReadText(target), "new");
     EXPECT_TRUE(TemporaryFiles(folder.Path()).empty());
@@ -398,12 +398,13 @@ TEST_F(AtomicFileTest, FailedReplaceKeepsTheTargetAndLeavesNoTemporary) {
     const auto target = folder.Path() / "hub.jpg";
     std::filesystem::create_directories(target / "inside");
 
-    EXPECT_THROW(Services::AtomicFile::Write(target, std::string_view("bytes")), std::runtime_error);
+    EXPECT_THROW(Engine::Platform::AtomicFile::Write(target, std::string_view("bytes")), std::runtime_error);
 
     EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
     EXPECT_TRUE(TemporaryFiles(folder.Path()).empty());
-    EXPECT_THROW(Services::AtomicFile::Write(folder.Path() / "missing" / "x.jpg", std::string_view("b")),
-                 std::runtime_error);
+    EXPECT_THROW(
+        Engine::Platform::AtomicFile::Write(folder.Path() / "missing" / "x.jpg", std::string_view("b")),
+        std::runtime_error);
 }
 
 }  // namespace

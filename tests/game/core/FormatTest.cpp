@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 using Utils::Format;
@@ -72,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Values, FormatShortestFloat,
                                          FloatCase{0.30000000000000004, false, "0.30000000000000004"},
                                          FloatCase{1.0 / 3.0, true, "0.33333334"},
                                          FloatCase{std::numeric_limits<double>::infinity(), false, "\u221E"},
-                                         FloatCase{std::numeric_limits<double>::quiet_NaN(), false, "NaN"}));
+                                         FloatCase{std::numeric_limits<double>::quiet_NaN(), false, "NaN"}),
+                         [](const auto& testCase) {
+                             return TestSupport::CaseName(testCase.param.expected) +
+                                    (testCase.param.isFloat ? "_Float" : "_Double");
+                         });
 
 TEST(Format, AppliesStandardAndCustomNumericFormats) {
     EXPECT_EQ(Format("{0:F2}", 1.0f), "1.00");

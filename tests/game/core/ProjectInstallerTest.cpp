@@ -10,6 +10,7 @@
 #include "game/maps/interfaces/IMapLoaderService.h"
 #include "game/maps/interfaces/IMapStreamingHandler.h"
 #include "game/match/interfaces/IMatchmakingService.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ TEST(ProjectInstaller, SceneContainersShareTheApplicationInstances) {
 namespace {
 
 TEST(ProjectInstaller, CreatesConstructorDependenciesFirstAndOnlyWhatIsAskedFor) {
-    const auto data = std::filesystem::temp_directory_path() / "project-installer-test";
-    Engine::Platform::PersistentDataPath::Set(data);
+    const TestSupport::TempFolder data;
+    Engine::Platform::PersistentDataPath::Set(data.Path());
     Engine::Di::Container project;
     App::ProjectInstaller().InstallBindings(project);
     EXPECT_TRUE(project.HasBinding<Interfaces::IMapLoaderService>());
@@ -69,7 +70,6 @@ TEST(ProjectInstaller, CreatesConstructorDependenciesFirstAndOnlyWhatIsAskedFor)
     project.Dispose();
     project.Dispose();
     Engine::Platform::PersistentDataPath::Set({});
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/maps/Services/AssetBundleManager.h"
 #include "game/maps/Services/BundleUrl.h"
 #include "tests/game/maps/MapsTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -209,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"/api/v1/content/bundles/a.bundle",
                               "http://127.0.0.1:8080/api/v1/content/bundles/a.bundle"},
                       UrlCase{"bundles/a.bundle", "http://127.0.0.1:8080/bundles/a.bundle"},
-                      UrlCase{"HTTPS://cdn/a", "http://127.0.0.1:8080/HTTPS://cdn/a"}));
+                      UrlCase{"HTTPS://cdn/a", "http://127.0.0.1:8080/HTTPS://cdn/a"}),
+    [](const auto& testCase) {
+        return testCase.param.url ? TestSupport::CaseName(*testCase.param.url) : std::string("Absent");
+    });
 
 TEST(BundleVersion, OnlyThirtyTwoHexDigitsMakeACacheVersion) {
     EXPECT_EQ(Services::BundleVersionOf(std::string("0123456789ABCDEF0123456789abcdef")),

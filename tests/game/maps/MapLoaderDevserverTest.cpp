@@ -14,86 +14,25 @@
 #include "engine/content/BundleCache.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/net/HttpClient.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/platform/CredentialStore.h"
+#include "engine/platform/MemoryCredentialBackend.h"
 #include "engine/platform/Preferences.h"
-#include "engine/render/Tilemap.h"
+#include "engine/render2d/Tilemap.h"
 #include "engine/tiled/TiledMapInstance.h"
-#include "game/backend/Interfaces/IMetaserverService.h"
+#include "game/backend/Services/MetaserverService.h"
+#include "game/core/Endpoints/EndpointSettings.h"
 #include "game/maps/Maps/MapObjectFinder.h"
 #include "game/maps/Services/AssetBundleManager.h"
 #include "game/maps/Services/MapLoaderService.h"
 #include "tests/game/maps/MapsTestSupport.h"
 #include "tests/support/FrameHarness.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using Engine::Async::Task;
 using Interfaces::MetaserverResponse;
-
-// The one metaserver call the map loader makes, over HTTP with a guest's token.
-class DevMetaserverClient final : public Interfaces::IMetaserverService {
-public:
-    DevMetaserverClient(std::shared_ptr<Engine::Net::HttpClient> client, std::string baseUrl)
-        : http(std::move(client)), base(std::move(baseUrl)) {}
-
-    Task<MetaserverResponse> SignInAsGuest() {
-        Engine::Net::HttpRequest request;
-        request.method = "POST";
-        request.url = base + "/auth/guest";
-        request.timeoutSeconds = 10;
-        const Engine::Net::HttpResponse response = co_await http->SendAsync(request);
-        token = nlohmann::json::parse(response.Text()).at("data").at("token").get<std::string>();
-        co_return MetaserverResponse{true, response.statusCode, response.Text(), std::nullopt};
-    }
-
-    Task<MetaserverResponse> GetAsync(std::string path) override {
-        Engine::Net::HttpRequest request;
-        request.url = base + path;
-        request.timeoutSeconds = 10;
-        request.headers.Set("Authorization", "Bearer " + token);
-        const Engine::Net::HttpResponse response = co_await http->SendAsync(request);
-        MetaserverResponse result;
-        result.Success = response.Succeeded();
-        result.StatusCode = response.statusCode;
-        result.RawJson = response.Text();
-        if (!result.Success) {
-            result.Error = response.error;
-        }
-        co_return result;
-    }
-
-    bool IsAuthenticated() const override { return !token.empty(); }
-    const std::string& Token() const override { return token; }
-    const std::optional<std::string>& UserId() const override { return userId; }
-    Task<MetaserverResponse> RegisterAsync(std::string, std::string, std::string) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> LoginAsync(std::string, std::string) override { return Unused(); }
-    Task<MetaserverResponse> GuestAsync() override { return Unused(); }
-    Task<MetaserverResponse> GamepushAsync(std::string, std::string) override { return Unused(); }
-    Task<MetaserverResponse> RefreshTokenAsync() override { return Unused(); }
-    Task<bool> LogoutAsync() override { return Task<bool>::FromResult(false); }
-    Task<MetaserverResponse> PostAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> PutAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> PatchAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> DeleteAsync(std::string) override { return Unused(); }
-
-private:
-    static Task<MetaserverResponse> Unused() {
-        return Task<MetaserverResponse>::FromResult(MetaserverResponse{});
-    }
-
-    std::shared_ptr<Engine::Net::HttpClient> http;
-    std::string base;
-    std::string token;
-    std::optional<std::string> userId;
-};
 
 // The devserver's metaserver serving a copy of the built content, a bundle cache in a temporary folder,
 // and the map loader over both.
@@ -102,11 +41,6 @@ protected:
     void SetUp() override {
         Engine::Physics::Physics2D::Reset();
         log = MapsTest::CapturedLog::Install();
-        folder = std::filesystem::temp_directory_path() /
-                 (std::string("maps-devserver-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         std::filesystem::copy(MAPS_CONTENT_DIR, folder / "content", std::filesystem::copy_options::recursive);
         Engine::Platform::Preferences::SetShared(
             std::make_shared<Engine::Platform::Preferences>(folder / "prefs.json"));
@@ -114,8 +48,11 @@ protected:
         options.contentDir = folder / "content";
         server = std::make_unique<Devserver::Meta::Metaserver>(options);
         server->Start();
-        client = std::make_shared<DevMetaserverClient>(http, server->BaseUrl());
-        Await(client->SignInAsGuest());
+        Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
+            std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
+        ASSERT_TRUE(Configs::EndpointSettings::ApplyOption("--metaserver-url=" + server->Origin()));
+        client = std::make_shared<Services::MetaserverService>(http);
+        ASSERT_TRUE(Await(client->GuestAsync()).Success);
     }
     void TearDown() override {
         harness.Teardown();
@@ -123,10 +60,12 @@ protected:
         if (server) {
             server->Stop();
         }
+        client.reset();
+        Configs::EndpointSettings::Reset();
+        Engine::Platform::CredentialStore::SetShared(nullptr);
         Engine::Platform::Preferences::SetShared(nullptr);
         Logging::Logger::SetInstance(nullptr);
         Engine::Physics::Physics2D::Reset();
-        std::filesystem::remove_all(folder);
     }
 
     template <typename T>
@@ -180,10 +119,11 @@ protected:
 
     std::shared_ptr<MapsTest::CapturedLog> log;
     TestSupport::FrameHarness harness;
-    std::filesystem::path folder;
+    const TestSupport::TempFolder temp;
+    const std::filesystem::path& folder = temp.Path();
     std::unique_ptr<Devserver::Meta::Metaserver> server;
     std::shared_ptr<Engine::Net::HttpClient> http = std::make_shared<Engine::Net::HttpClient>();
-    std::shared_ptr<DevMetaserverClient> client;
+    std::shared_ptr<Services::MetaserverService> client;
     std::shared_ptr<Engine::Content::BundleCache> cache;
     std::shared_ptr<Services::AssetBundleManager> manager;
 };

@@ -8,16 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/async/Scheduler.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/physics2d/Physics2D.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Material.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/AssetBundleManager.h"
 #include "game/maps/Services/MapLoaderService.h"
 #include "tests/game/maps/MapsTestSupport.h"
+#include "tests/support/FakeMetaserver.h"
 #include "tests/support/FrameHarness.h"
 
 namespace {
@@ -29,40 +30,6 @@ const char* TINY_MAP =
     R"(<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" width="2" height="1"
  tilewidth="16" tileheight="16"><layer id="1" name="ground" width="2" height="1"><data encoding="csv">1,0</data>
  </layer></map>)";
-
-// Answers GET "/content/catalog" with a catalog text.
-class CatalogServer final : public Interfaces::IMetaserverService {
-public:
-    std::string catalog;
-    Task<MetaserverResponse> GetAsync(std::string) override {
-        return Task<MetaserverResponse>::FromResult(MetaserverResponse{true, 200, catalog, std::nullopt});
-    }
-    bool IsAuthenticated() const override { return true; }
-    const std::string& Token() const override { return catalog; }
-    const std::optional<std::string>& UserId() const override { return none; }
-    Task<MetaserverResponse> RegisterAsync(std::string, std::string, std::string) override { return No(); }
-    Task<MetaserverResponse> LoginAsync(std::string, std::string) override { return No(); }
-    Task<MetaserverResponse> GuestAsync() override { return No(); }
-    Task<MetaserverResponse> GamepushAsync(std::string, std::string) override { return No(); }
-    Task<MetaserverResponse> RefreshTokenAsync() override { return No(); }
-    Task<bool> LogoutAsync() override { return Task<bool>::FromResult(false); }
-    Task<MetaserverResponse> PostAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return No();
-    }
-    Task<MetaserverResponse> PutAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return No();
-    }
-    Task<MetaserverResponse> PatchAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return No();
-    }
-    Task<MetaserverResponse> DeleteAsync(std::string) override { return No(); }
-
-private:
-    static Task<MetaserverResponse> No() {
-        return Task<MetaserverResponse>::FromResult(MetaserverResponse{});
-    }
-    std::optional<std::string> none;
-};
 
 class MapLoaderServiceTest : public ::testing::Test {
 protected:
@@ -88,6 +55,11 @@ protected:
         return task.Result();
     }
 
+    // GET "/content/catalog" answers with text from now on.
+    void ServeCatalog(std::string text) {
+        metaserver->Script("GET", "/content/catalog", TestSupport::FakeMetaserver::Ok(std::move(text)));
+    }
+
     void Serve(const std::string& url, Engine::Content::BundleWriter& writer) {
         source->served[url] = writer.Write();
     }
@@ -95,7 +67,7 @@ protected:
     std::shared_ptr<MapsTest::CapturedLog> log;
     std::filesystem::path prefsFile;
     TestSupport::FrameHarness harness;
-    std::shared_ptr<CatalogServer> metaserver = std::make_shared<CatalogServer>();
+    std::shared_ptr<TestSupport::FakeMetaserver> metaserver = std::make_shared<TestSupport::FakeMetaserver>();
     std::shared_ptr<MapsTest::FakeBundleSource> source = std::make_shared<MapsTest::FakeBundleSource>();
     std::shared_ptr<Services::AssetBundleManager> manager =
         std::make_shared<Services::AssetBundleManager>(source, 5.0);
@@ -103,8 +75,8 @@ protected:
 };
 
 TEST_F(MapLoaderServiceTest, LookupsPreferTheLocationSlugAndTheFirstBundleOfAName) {
-    metaserver->catalog = R"({"version": "2", "maps": [{"slug": "a", "location_slug": "b", "name": "first"},
-        {"slug": "b", "name": "second"}], "bundles": []})";
+    ServeCatalog(R"({"version": "2", "maps": [{"slug": "a", "location_slug": "b", "name": "first"},
+        {"slug": "b", "name": "second"}], "bundles": []})");
     EXPECT_FALSE(loader.IsMapAvailable("b"));
     EXPECT_TRUE(Await(loader.CheckForUpdatesAsync()));  // no hash in the catalog: always an update
     EXPECT_EQ(loader.GetMapInfo("b")->name, "first");
@@ -112,16 +84,16 @@ TEST_F(MapLoaderServiceTest, LookupsPreferTheLocationSlugAndTheFirstBundleOfANam
     EXPECT_EQ(loader.GetMapInfo("c"), nullptr);
     EXPECT_TRUE(Await(loader.CheckForUpdatesAsync()));
 
-    metaserver->catalog = "not json";
+    ServeCatalog("not json");
     EXPECT_FALSE(Await(loader.CheckForUpdatesAsync()));
     EXPECT_TRUE(log->Has("warning", "Failed to parse content catalog"));
     EXPECT_EQ(loader.CatalogVersion(), "2");
 }
 
 TEST_F(MapLoaderServiceTest, DirectRoadKeepsProgressBelowTheFinalStepAndFallsBackToTheFirstTemplate) {
-    metaserver->catalog =
+    ServeCatalog(
         R"({"version": "1", "catalog_hash": "h", "maps": [{"slug": "field", "bundle_name": "",
-        "entry_asset": "missing.tmx", "platforms": {"android": {"url": "https://cdn/field", "size": 10}}}]})";
+        "entry_asset": "missing.tmx", "platforms": {"android": {"url": "https://cdn/field", "size": 10}}}]})");
     Engine::Content::BundleWriter writer("field");
     writer.AddAsset("readme.txt", std::string("not a map"));
     writer.AddAsset("maps/field.tmx", std::string(TINY_MAP));
@@ -141,8 +113,8 @@ TEST_F(MapLoaderServiceTest, DirectRoadKeepsProgressBelowTheFinalStepAndFallsBac
 }
 
 TEST_F(MapLoaderServiceTest, ABundleWithoutATemplateYieldsNothingAndPlacesNothing) {
-    metaserver->catalog = R"({"version": "1", "maps": [{"slug": "x", "bundle_name": "bx"}],
-        "bundles": [{"name": "bx", "platforms": {"android": {"url": "https://cdn/bx"}}}]})";
+    ServeCatalog(R"({"version": "1", "maps": [{"slug": "x", "bundle_name": "bx"}],
+        "bundles": [{"name": "bx", "platforms": {"android": {"url": "https://cdn/bx"}}}]})");
     Engine::Content::BundleWriter writer("bx");
     writer.AddAsset("readme.txt", std::string("nothing here"));
     Serve("https://cdn/bx", writer);

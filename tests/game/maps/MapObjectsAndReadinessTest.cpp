@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Tilemap.h"
+#include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
 #include "game/maps/Maps/MapObjectFinder.h"
 #include "game/maps/Maps/MapReadinessChecker.h"
 #include "game/maps/Services/MapReadyGate.h"
 #include "tests/game/maps/MapsTestSupport.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/FrameHarness.h"
 
 namespace {
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PropertyCase{"-3", -3, -3.0f, false}, PropertyCase{"+5", 5, 5.0f, false},
                       PropertyCase{"1e3", -7, 1000.0f, false}, PropertyCase{"1,5", -7, -7.0f, false},
                       PropertyCase{" TRUE ", -7, -7.0f, true},
-                      PropertyCase{"99999999999", -7, 99999999999.0f, false}));
+                      PropertyCase{"99999999999", -7, 99999999999.0f, false}),
+    [](const auto& testCase) { return TestSupport::CaseName(testCase.param.text); });
 
 TEST_F(MapObjectFinderTest, PropertiesNeedTheImportersComponent) {
     GameObject& plain = GameObject::Create("plain", &objects.transform());

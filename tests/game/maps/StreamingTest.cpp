@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/di/Container.h"
-#include "engine/render/Grid.h"
-#include "engine/render/Tilemap.h"
-#include "engine/render/TilemapRenderer.h"
+#include "engine/render2d/Grid.h"
+#include "engine/render2d/Tilemap.h"
+#include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Events/EventBus.h"

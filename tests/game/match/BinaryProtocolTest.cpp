@@ -122,9 +122,9 @@ Body& DeltaPlayer(Body& body, const std::string& id, std::uint32_t sequence, Eng
 // Runs first in a fresh process (ctest runs each test alone); once any test has set a layout there
 // is no way back, so it skips itself then.
 TEST(BinaryProtocolWithoutSpec, EveryOperationWritesTheErrorAndGivesNull) {
-    if (BinaryProtocol::ProtocolSpec()) {
-        GTEST_SKIP() << "a layout was set earlier in this process";
-    }
+    BinaryProtocol::Initialize(ExampleSpec());  // a layout left by an earlier test is forgotten too
+    BinaryProtocol::Reset();
+    EXPECT_EQ(BinaryProtocol::ProtocolSpec(), nullptr);
     Engine::ConsoleCapture console;
     const Bytes body = Body().I64(1).U32(0).bytes;
 

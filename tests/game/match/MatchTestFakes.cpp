@@ -1,7 +1,7 @@
 #include "tests/game/match/MatchTestFakes.h"
 
-#include "engine/net/Base64.h"
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/core/Base64.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/scene/SceneManager.h"
 
 #include <stdexcept>
@@ -10,17 +10,6 @@ namespace MatchTests {
 
 namespace {
 
-std::string Base64Url(const std::string& text) {
-    std::string encoded = Engine::Net::Base64Encode(text);
-    while (!encoded.empty() && encoded.back() == '=') {
-        encoded.pop_back();
-    }
-    for (char& c : encoded) {
-        c = c == '+' ? '-' : c == '/' ? '_' : c;
-    }
-    return encoded;
-}
-
 Engine::Async::Task<void> Completed() {
     co_return;
 }
@@ -28,9 +17,9 @@ Engine::Async::Task<void> Completed() {
 }  // namespace
 
 std::shared_ptr<const Engine::Net::NakamaSession> SessionFor(const std::string& userId) {
-    const std::string header = Base64Url(R"({"alg":"HS256","typ":"JWT"})");
-    const std::string payload =
-        Base64Url(nlohmann::json{{"uid", userId}, {"usn", "user_" + userId}, {"exp", 4102444800}}.dump());
+    const std::string header = Engine::Base64::UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
+    const std::string payload = Engine::Base64::UrlEncode(
+        nlohmann::json{{"uid", userId}, {"usn", "user_" + userId}, {"exp", 4102444800}}.dump());
     const std::string token = header + "." + payload + ".signature";
     return std::make_shared<const Engine::Net::NakamaSession>(
         Engine::Net::NakamaSession::Restore(token, "", false));

@@ -1,8 +1,8 @@
 #include "game/match/Spawning/PlayerSpawnManager.h"
 
 #include "engine/core/Console.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "game/core/Events/EventBus.h"
 #include "game/core/Events/LocalPlayerDespawnedEvent.h"
 #include "game/core/Events/PlayerLeftEvent.h"

@@ -6,6 +6,7 @@
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
 #include "tests/game/backend/BackendTestEnvironment.h"
+#include "tests/support/FakeMatchmakingService.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,36 +23,6 @@ using Engine::Async::Task;
 using Services::RaidSessionContext;
 
 // Takes the join the launcher asks for and reports it as made.
-class RecordingMatchmaking final : public Interfaces::IMatchmakingService {
-public:
-    std::optional<std::string> matchId;
-    std::optional<std::map<std::string, std::string>> metadata;
-
-    Interfaces::MatchmakingState State() const override { return {}; }
-    const std::optional<Network::MatchData>& CurrentMatch() const override { return match; }
-    std::int32_t PlayerCount() const override { return 0; }
-    Subscription AddOnStateChanged(StateChangedHandler) override { return 0; }
-    void RemoveOnStateChanged(Subscription) override {}
-    Subscription AddOnMatchJoined(MatchJoinedHandler) override { return 0; }
-    void RemoveOnMatchJoined(Subscription) override {}
-    Subscription AddOnMatchLeft(MatchLeftHandler) override { return 0; }
-    void RemoveOnMatchLeft(Subscription) override {}
-    Task<bool> JoinMatchAsync(std::optional<std::string> id,
-                              std::optional<std::map<std::string, std::string>> data) override {
-        matchId = std::move(id);
-        metadata = std::move(data);
-        return Task<bool>::FromResult(true);
-    }
-    Task<void> LeaveMatchAsync() override { return Task<void>::Completed(); }
-    Task<std::vector<Network::MatchData>> GetAvailableMatchesAsync() override {
-        return Task<std::vector<Network::MatchData>>::FromResult({});
-    }
-    bool IsInMatch() const override { return false; }
-    std::string GetLocalPlayerId() const override { return "local_player"; }
-
-private:
-    std::optional<Network::MatchData> match;
-};
 
 Devserver::Meta::MetaserverOptions Options() {
     Devserver::Meta::MetaserverOptions options;
@@ -77,7 +48,8 @@ protected:
     Devserver::Meta::Metaserver server;
     std::shared_ptr<Services::MetaserverService> metaserver =
         std::make_shared<Services::MetaserverService>(std::make_shared<Engine::Net::HttpClient>());
-    std::shared_ptr<RecordingMatchmaking> matchmaking = std::make_shared<RecordingMatchmaking>();
+    std::shared_ptr<TestSupport::FakeMatchmakingService> matchmaking =
+        std::make_shared<TestSupport::FakeMatchmakingService>();
 };
 
 TEST_F(RaidLauncherDevserverTest, QueueTurnsReadyIsAcceptedAndTheMatchIsJoined) {
@@ -94,11 +66,12 @@ TEST_F(RaidLauncherDevserverTest, QueueTurnsReadyIsAcceptedAndTheMatchIsJoined) 
     EXPECT_EQ(statuses,
               (std::vector<std::string>{"Поиск локации...", "Постановка в очередь...", "В очереди... (2с)",
                                         "Подключение к матчу...", "Переход в рейд..."}));
-    EXPECT_EQ(matchmaking->matchId, "devserver-raid-match");
-    ASSERT_TRUE(matchmaking->metadata.has_value());
+    ASSERT_EQ(matchmaking->joins.size(), 1U);
+    const auto& join = matchmaking->joins.back();
+    EXPECT_EQ(join.matchId, "devserver-raid-match");
+    ASSERT_TRUE(join.metadata.has_value());
     // The metadata is the accepted session's: the game server's check of it passes.
-    EXPECT_TRUE(server.FindSession(matchmaking->metadata->at("session_id"),
-                                   matchmaking->metadata->at("session_token")));
+    EXPECT_TRUE(server.FindSession(join.metadata->at("session_id"), join.metadata->at("session_token")));
     EXPECT_EQ(RaidSessionContext::LocationSlug, "birch_grove");
     EXPECT_EQ(RaidSessionContext::LocationType, "raid");
     EXPECT_EQ(RaidSessionContext::NakamaMatchId, "devserver-raid-match");

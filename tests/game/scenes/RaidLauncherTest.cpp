@@ -6,6 +6,7 @@
 #include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
+#include "tests/support/FakeMatchmakingService.h"
 #include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/CaseNames.h"
+#include "tests/support/FakeMetaserver.h"
 
 namespace {
 
@@ -57,137 +61,26 @@ std::string Locations() {
     return nlohmann::json{{"data", data}}.dump();
 }
 
-// A metaserver that answers from a script and records each call with the moment it was made.
-class FakeMetaserver final : public Interfaces::IMetaserverService {
-public:
-    struct Call {
-        std::string method;
-        std::string path;
-        std::optional<nlohmann::ordered_json> body;
-        double at = 0.0;
-    };
+using FakeMetaserver = TestSupport::FakeMetaserver;
 
-    MetaserverResponse locations = Ok(Locations());
-    MetaserverResponse queue = Ok(R"({"data":{"status":"queued"}})");
-    // Consumed one per status call; the last one repeats.
-    std::deque<MetaserverResponse> statuses{Status("ready")};
-    MetaserverResponse accept = Ok(
-        R"({"data":{"nakama_match_id":"match-1","session_token":"tok","session_id":"sess-1","server_host":"h"}})");
-    MetaserverResponse cancel = Ok(R"({"data":{"status":"not_queued"}})");
-    std::vector<Call> calls;
-
-    std::size_t CountOf(const std::string& path) const {
-        std::size_t count = 0;
-        for (const Call& call : calls) {
-            count += call.path == path ? 1 : 0;
-        }
-        return count;
-    }
-
-    bool IsAuthenticated() const override { return true; }
-    const std::string& Token() const override { return token; }
-    const std::optional<std::string>& UserId() const override { return userId; }
-
-    Task<MetaserverResponse> RegisterAsync(std::string, std::string, std::string) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> LoginAsync(std::string, std::string) override { return Unused(); }
-    Task<MetaserverResponse> GuestAsync() override { return Unused(); }
-    Task<MetaserverResponse> GamepushAsync(std::string, std::string) override { return Unused(); }
-    Task<MetaserverResponse> RefreshTokenAsync() override { return Unused(); }
-    Task<bool> LogoutAsync() override { return Task<bool>::FromResult(false); }
-
-    Task<MetaserverResponse> GetAsync(std::string path) override {
-        Record("GET", path, std::nullopt);
-        if (path == "/locations") {
-            return Task<MetaserverResponse>::FromResult(locations);
-        }
-        if (path == "/matchmaking/status") {
-            MetaserverResponse next = statuses.front();
-            if (statuses.size() > 1) {
-                statuses.pop_front();
-            }
-            return Task<MetaserverResponse>::FromResult(next);
-        }
-        return Task<MetaserverResponse>::FromResult(Failed(404, "unexpected GET " + path));
-    }
-
-    Task<MetaserverResponse> PostAsync(std::string path,
-                                       std::optional<nlohmann::ordered_json> body) override {
-        Record("POST", path, body);
-        if (path == "/matchmaking/queue") {
-            return Task<MetaserverResponse>::FromResult(queue);
-        }
-        if (path == "/matchmaking/accept") {
-            return Task<MetaserverResponse>::FromResult(accept);
-        }
-        if (path == "/matchmaking/cancel") {
-            return Task<MetaserverResponse>::FromResult(cancel);
-        }
-        return Task<MetaserverResponse>::FromResult(Failed(404, "unexpected POST " + path));
-    }
-    Task<MetaserverResponse> PutAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> PatchAsync(std::string, std::optional<nlohmann::ordered_json>) override {
-        return Unused();
-    }
-    Task<MetaserverResponse> DeleteAsync(std::string) override { return Unused(); }
-
-private:
-    static Task<MetaserverResponse> Unused() {
-        return Task<MetaserverResponse>::FromException(
-            std::make_exception_ptr(std::logic_error("not used by the launcher")));
-    }
-    void Record(std::string method, std::string path, std::optional<nlohmann::ordered_json> body) {
-        calls.push_back({std::move(method), std::move(path), std::move(body),
-                         Engine::Time::Time::RealtimeSinceStartupAsDouble()});
-    }
-
-    std::string token = "token";
-    std::optional<std::string> userId = "1";
-};
+// The metaserver of a launch that goes through: the locations, a queue that turns ready at once, an
+// accepted match with its session; anything else is refused.
+std::shared_ptr<FakeMetaserver> LaunchingMetaserver() {
+    auto metaserver = std::make_shared<FakeMetaserver>();
+    metaserver->unscripted = FakeMetaserver::Unscripted::Refuse;
+    metaserver->SignIn("token", "1");
+    metaserver->Script("GET", "/locations", Ok(Locations()));
+    metaserver->Script("POST", "/matchmaking/queue", Ok(R"({"data":{"status":"queued"}})"));
+    metaserver->Script("GET", "/matchmaking/status", Status("ready"));
+    metaserver->Script(
+        "POST", "/matchmaking/accept",
+        Ok(R"({"data":{"nakama_match_id":"match-1","session_token":"tok","session_id":"sess-1","server_host":"h"}})"));
+    metaserver->Script("POST", "/matchmaking/cancel", Ok(R"({"data":{"status":"not_queued"}})"));
+    return metaserver;
+}
 
 // Records each join; answers with `joinResult`, or throws when `joinThrows`.
-class FakeMatchmaking final : public Interfaces::IMatchmakingService {
-public:
-    struct Join {
-        std::optional<std::string> matchId;
-        std::optional<std::map<std::string, std::string>> metadata;
-    };
-
-    bool joinResult = true;
-    bool joinThrows = false;
-    std::vector<Join> joins;
-
-    Interfaces::MatchmakingState State() const override { return {}; }
-    const std::optional<Network::MatchData>& CurrentMatch() const override { return match; }
-    std::int32_t PlayerCount() const override { return 0; }
-    Subscription AddOnStateChanged(StateChangedHandler) override { return 0; }
-    void RemoveOnStateChanged(Subscription) override {}
-    Subscription AddOnMatchJoined(MatchJoinedHandler) override { return 0; }
-    void RemoveOnMatchJoined(Subscription) override {}
-    Subscription AddOnMatchLeft(MatchLeftHandler) override { return 0; }
-    void RemoveOnMatchLeft(Subscription) override {}
-
-    Task<bool> JoinMatchAsync(std::optional<std::string> matchId,
-                              std::optional<std::map<std::string, std::string>> metadata) override {
-        joins.push_back({std::move(matchId), std::move(metadata)});
-        if (joinThrows) {
-            return Task<bool>::FromException(std::make_exception_ptr(std::runtime_error("join exploded")));
-        }
-        return Task<bool>::FromResult(joinResult);
-    }
-    Task<void> LeaveMatchAsync() override { return Task<void>::Completed(); }
-    Task<std::vector<Network::MatchData>> GetAvailableMatchesAsync() override {
-        return Task<std::vector<Network::MatchData>>::FromResult({});
-    }
-    bool IsInMatch() const override { return false; }
-    std::string GetLocalPlayerId() const override { return "local_player"; }
-
-private:
-    std::optional<Network::MatchData> match;
-};
+using FakeMatchmaking = TestSupport::FakeMatchmakingService;
 
 class RaidLauncherTest : public ::testing::Test {
 protected:
@@ -222,7 +115,7 @@ protected:
 
     Engine::ConsoleCapture console;
     TestSupport::FrameHarness harness;
-    std::shared_ptr<FakeMetaserver> metaserver = std::make_shared<FakeMetaserver>();
+    std::shared_ptr<FakeMetaserver> metaserver = LaunchingMetaserver();
     std::shared_ptr<FakeMatchmaking> matchmaking = std::make_shared<FakeMatchmaking>();
     std::shared_ptr<RaidLauncher> launcher = std::make_shared<RaidLauncher>(metaserver, matchmaking);
     std::vector<std::string> statuses;
@@ -254,10 +147,12 @@ TEST_P(RaidLauncherOfflineTest, OfflineLocationLoadsItsSceneWithoutMatchmaking) 
 
 INSTANTIATE_TEST_SUITE_P(Types, RaidLauncherOfflineTest,
                          ::testing::Values(OfflineCase{"shelter", "shelter", "Shelter"},
-                                           OfflineCase{"training", "raid_offline", "RaidOffline"}));
+                                           OfflineCase{"training", "raid_offline", "RaidOffline"}),
+                         [](const auto& testCase) { return TestSupport::CaseName(testCase.param.slug); });
 
 TEST_F(RaidLauncherTest, OnlineLaunchQueuesPollsAcceptsJoinsAndLoadsRaid) {
-    metaserver->statuses = {Status("queued"), Status("queued"), Status("ready")};
+    metaserver->Script("GET", "/matchmaking/status",
+                       std::vector{Status("queued"), Status("queued"), Status("ready")});
     RaidSessionContext::NakamaMatchId = "stale";
 
     const Task<bool> task = Launch("birch_grove");
@@ -293,7 +188,7 @@ TEST_F(RaidLauncherTest, ReadyOnFirstPollMakesOneStatusRequestAfterTwoSeconds) {
     const Task<bool> task = Launch("birch_grove");
 
     EXPECT_TRUE(task.Result());
-    ASSERT_EQ(metaserver->CountOf("/matchmaking/status"), 1U);
+    ASSERT_EQ(metaserver->CountOf("GET", "/matchmaking/status"), 1U);
     EXPECT_NEAR(metaserver->calls[2].at - metaserver->calls[1].at, 2.0, 2 * TestSupport::FrameHarness::FRAME);
     for (const std::string& text : statuses) {
         EXPECT_EQ(text.find("В очереди"), std::string::npos) << text;
@@ -301,6 +196,7 @@ TEST_F(RaidLauncherTest, ReadyOnFirstPollMakesOneStatusRequestAfterTwoSeconds) {
 }
 
 struct MetadataCase {
+    const char* name;
     const char* accept;
     std::optional<std::map<std::string, std::string>> metadata;
 };
@@ -309,7 +205,7 @@ class RaidLauncherMetadataTest : public RaidLauncherTest,
                                  public ::testing::WithParamInterface<MetadataCase> {};
 
 TEST_P(RaidLauncherMetadataTest, JoinMetadataFollowsTheSessionToken) {
-    metaserver->accept = Ok(GetParam().accept);
+    metaserver->Script("POST", "/matchmaking/accept", Ok(GetParam().accept));
     const Task<bool> task = Launch("birch_grove");
 
     EXPECT_TRUE(task.Result());
@@ -321,20 +217,23 @@ TEST_P(RaidLauncherMetadataTest, JoinMetadataFollowsTheSessionToken) {
 INSTANTIATE_TEST_SUITE_P(
     Accept, RaidLauncherMetadataTest,
     ::testing::Values(
-        MetadataCase{R"({"data":{"nakama_match_id":"m"}})", std::nullopt},
-        MetadataCase{R"({"data":{"nakama_match_id":"m","session_token":"","session_id":"s"}})", std::nullopt},
-        MetadataCase{R"({"data":{"nakama_match_id":"m","session_token":"t","session_id":null}})",
-                     std::map<std::string, std::string>{{"session_token", "t"}, {"session_id", ""}}}));
+        MetadataCase{"NoSessionToken", R"({"data":{"nakama_match_id":"m"}})", std::nullopt},
+        MetadataCase{"EmptySessionToken",
+                     R"({"data":{"nakama_match_id":"m","session_token":"","session_id":"s"}})", std::nullopt},
+        MetadataCase{"TokenWithNullSessionId",
+                     R"({"data":{"nakama_match_id":"m","session_token":"t","session_id":null}})",
+                     std::map<std::string, std::string>{{"session_token", "t"}, {"session_id", ""}}}),
+    TestSupport::ByName{});
 
 TEST_F(RaidLauncherTest, SixtyQueuedRepliesTimeOutAndCancel) {
-    metaserver->statuses = {Status("queued")};
+    metaserver->Script("GET", "/matchmaking/status", std::vector{Status("queued")});
     const Task<bool> task = Launch("birch_grove");
 
     EXPECT_FALSE(task.Result());
     EXPECT_EQ(ActiveScene(), "Hub");
-    EXPECT_EQ(metaserver->CountOf("/matchmaking/status"), 60U);
-    EXPECT_EQ(metaserver->CountOf("/matchmaking/cancel"), 1U);
-    EXPECT_EQ(metaserver->CountOf("/matchmaking/accept"), 0U);
+    EXPECT_EQ(metaserver->CountOf("GET", "/matchmaking/status"), 60U);
+    EXPECT_EQ(metaserver->CountOf("POST", "/matchmaking/cancel"), 1U);
+    EXPECT_EQ(metaserver->CountOf("POST", "/matchmaking/accept"), 0U);
     EXPECT_EQ(metaserver->calls.back().path, "/matchmaking/cancel");
     ASSERT_EQ(statuses.size(), 2U + 60U + 1U);
     EXPECT_EQ(statuses[2], "В очереди... (2с)");
@@ -345,11 +244,13 @@ TEST_F(RaidLauncherTest, SixtyQueuedRepliesTimeOutAndCancel) {
 }
 
 TEST_F(RaidLauncherTest, FailedAndUnknownStatusRepliesCountAsSilentAttempts) {
-    metaserver->statuses = {Failed(500, "boom"), Ok(R"({"data":null})"), Status("matching"), Status("ready")};
+    metaserver->Script(
+        "GET", "/matchmaking/status",
+        std::vector{Failed(500, "boom"), Ok(R"({"data":null})"), Status("matching"), Status("ready")});
     const Task<bool> task = Launch("birch_grove");
 
     EXPECT_TRUE(task.Result());
-    EXPECT_EQ(metaserver->CountOf("/matchmaking/status"), 4U);
+    EXPECT_EQ(metaserver->CountOf("GET", "/matchmaking/status"), 4U);
     EXPECT_EQ(statuses, (std::vector<std::string>{"Поиск локации...", "Постановка в очередь...",
                                                   "Подключение к матчу...", "Переход в рейд..."}));
 }
@@ -392,33 +293,41 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptySlug", "", NOTHING, nullptr, "LaunchRaidAsync: locationSlug пуст"},
         FailureCase{"UnknownSlug", "Birch_Grove", NOTHING, "Локация недоступна",
                     "Локация 'Birch_Grove' не найдена в /v1/locations"},
-        FailureCase{
-            "LocationsFailed", "birch_grove",
-            [](FakeMetaserver& m, FakeMatchmaking&) { m.locations = Failed(0, "connection refused"); },
-            "Локация недоступна", "Не удалось получить /locations: connection refused"},
+        FailureCase{"LocationsFailed", "birch_grove",
+                    [](FakeMetaserver& m, FakeMatchmaking&) {
+                        m.Script("GET", "/locations", Failed(0, "connection refused"));
+                    },
+                    "Локация недоступна", "Не удалось получить /locations: connection refused"},
         FailureCase{"NoLocationList", "birch_grove",
-                    [](FakeMetaserver& m, FakeMatchmaking&) { m.locations = Ok("{}"); }, "Локация недоступна",
-                    "Локация 'birch_grove' не найдена в /v1/locations"},
+                    [](FakeMetaserver& m, FakeMatchmaking&) { m.Script("GET", "/locations", Ok("{}")); },
+                    "Локация недоступна", "Локация 'birch_grove' не найдена в /v1/locations"},
         FailureCase{"CityType", "old_town", NOTHING, "Тип локации не поддерживается",
                     "Тип локации 'city' пока не поддержан в RaidLauncher"},
         FailureCase{"QueueFailed", "birch_grove",
-                    [](FakeMetaserver& m, FakeMatchmaking&) { m.queue = Failed(400, "Поле location_slug"); },
-                    "Ошибка очереди", "Queue упал: Поле location_slug"},
-        FailureCase{"QueueCancelled", "birch_grove",
                     [](FakeMetaserver& m, FakeMatchmaking&) {
-                        m.statuses = {Status("queued"), Status("not_queued")};
+                        m.Script("POST", "/matchmaking/queue", Failed(400, "Поле location_slug"));
                     },
-                    "Очередь отменена", "Очередь отменена"},
+                    "Ошибка очереди", "Queue упал: Поле location_slug"},
         FailureCase{
-            "AcceptFailed", "birch_grove",
-            [](FakeMetaserver& m, FakeMatchmaking&) { m.accept = Failed(409, "Матч ещё не сформирован"); },
-            "Ошибка accept", "Accept упал: Матч ещё не сформирован"},
-        FailureCase{
-            "AcceptWithoutMatchId", "birch_grove",
-            [](FakeMetaserver& m, FakeMatchmaking&) { m.accept = Ok(R"({"data":{"session_token":"t"}})"); },
-            "Сервер не вернул match_id", "Accept не вернул nakama_match_id"},
+            "QueueCancelled", "birch_grove",
+            [](FakeMetaserver& m, FakeMatchmaking&) {
+                m.Script("GET", "/matchmaking/status", std::vector{Status("queued"), Status("not_queued")});
+            },
+            "Очередь отменена", "Очередь отменена"},
+        FailureCase{"AcceptFailed", "birch_grove",
+                    [](FakeMetaserver& m, FakeMatchmaking&) {
+                        m.Script("POST", "/matchmaking/accept", Failed(409, "Матч ещё не сформирован"));
+                    },
+                    "Ошибка accept", "Accept упал: Матч ещё не сформирован"},
+        FailureCase{"AcceptWithoutMatchId", "birch_grove",
+                    [](FakeMetaserver& m, FakeMatchmaking&) {
+                        m.Script("POST", "/matchmaking/accept", Ok(R"({"data":{"session_token":"t"}})"));
+                    },
+                    "Сервер не вернул match_id", "Accept не вернул nakama_match_id"},
         FailureCase{"AcceptWithoutData", "birch_grove",
-                    [](FakeMetaserver& m, FakeMatchmaking&) { m.accept = Ok(R"({"data":null})"); },
+                    [](FakeMetaserver& m, FakeMatchmaking&) {
+                        m.Script("POST", "/matchmaking/accept", Ok(R"({"data":null})"));
+                    },
                     "Сервер не вернул match_id", "Accept не вернул nakama_match_id"},
         FailureCase{"JoinFailed", "birch_grove",
                     [](FakeMetaserver&, FakeMatchmaking& j) { j.joinResult = false; },
@@ -426,11 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RaidLauncherTest, UnparsableReplyAndThrowingJoinFailTheTask) {
-    metaserver->locations = Ok("{\"data\": [");
+    metaserver->Script("GET", "/locations", Ok("{\"data\": ["));
     Task<bool> parse = Launch("birch_grove");
     EXPECT_TRUE(parse.IsFaulted());
 
-    metaserver->locations = Ok(Locations());
+    metaserver->Script("GET", "/locations", Ok(Locations()));
     matchmaking->joinThrows = true;
     Task<bool> join = Launch("birch_grove");
     ASSERT_TRUE(join.IsFaulted());
@@ -453,7 +362,7 @@ TEST_F(RaidLauncherWithoutScenesTest, UnregisteredSceneFailsTheLaunchBeforeAnyMa
     }
     EXPECT_TRUE(console.Contains("Сцена 'RaidOffline' не зарегистрирована"));
     EXPECT_TRUE(console.Contains("Сцена 'Raid' не зарегистрирована"));
-    EXPECT_EQ(metaserver->CountOf("/matchmaking/queue"), 0U);
+    EXPECT_EQ(metaserver->CountOf("POST", "/matchmaking/queue"), 0U);
     EXPECT_TRUE(matchmaking->joins.empty());
     EXPECT_EQ(RaidSessionContext::LocationSlug, std::nullopt);
     EXPECT_EQ(ActiveScene(), "Hub");

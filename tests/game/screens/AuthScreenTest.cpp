@@ -86,7 +86,7 @@ TEST_P(AuthScreenLoginValidation, SendsOnlyAnEmailAndAPassword) {
     SubmitLogin(c.email, c.password);
     if (c.sent) {
         ASSERT_EQ(metaserver->calls.size(), 1u);
-        EXPECT_EQ(metaserver->calls[0].kind, "login");
+        EXPECT_EQ(metaserver->calls[0].method, "login");
         EXPECT_EQ(metaserver->calls[0].email, c.sentEmail);
         EXPECT_EQ(metaserver->calls[0].password, c.sentPassword);
         EXPECT_EQ(driver.Text("status"), "Входим…");
@@ -126,7 +126,7 @@ TEST_P(AuthScreenRegisterValidation, ChecksTheFormBeforeSending) {
     SubmitRegistration(c.email, c.password, c.username);
     if (c.error == nullptr) {
         ASSERT_EQ(metaserver->calls.size(), 1u);
-        EXPECT_EQ(metaserver->calls[0].kind, "register");
+        EXPECT_EQ(metaserver->calls[0].method, "register");
         EXPECT_EQ(metaserver->calls[0].password, c.password);
         EXPECT_EQ(metaserver->calls[0].username, c.sentUsername);
         EXPECT_EQ(driver.Text("register-status"), "Создаём аккаунт…");
@@ -224,7 +224,7 @@ TEST_F(AuthScreen, GuestEntryNeedsNoInput) {
     Engine::ConsoleCapture console;
     ASSERT_TRUE(driver.Click("btn-guest"));
     ASSERT_EQ(metaserver->calls.size(), 1u);
-    EXPECT_EQ(metaserver->calls[0].kind, "guest");
+    EXPECT_EQ(metaserver->calls[0].method, "guest");
     EXPECT_EQ(driver.Text("status"), "Запускаем игру…");
     ExpectSubmitButtonsEnabled(false);
 

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "tests/support/CaseNames.h"
+
 namespace ScreensTest {
 namespace {
 
@@ -153,7 +155,10 @@ TEST_P(HubScreenCoins, ShowsThousandsWithOneDecimalAtMost) {
 INSTANTIATE_TEST_SUITE_P(Cases, HubScreenCoins,
                          ::testing::Values(CoinsCase{0, "0"}, CoinsCase{999, "999"}, CoinsCase{-20, "-20"},
                                            CoinsCase{1000, "1k"}, CoinsCase{1500, "1.5k"},
-                                           CoinsCase{12340, "12.3k"}, CoinsCase{250000, "250k"}));
+                                           CoinsCase{12340, "12.3k"}, CoinsCase{250000, "250k"}),
+                         [](const auto& testCase) {
+                             return "Coins" + TestSupport::CaseName(std::to_string(testCase.param.amount));
+                         });
 
 TEST_F(HubScreen, SeasonFillsItsBarAndSurvivesAnEmptySeason) {
     HubScreenController& hub = ShowHub();
@@ -250,7 +255,7 @@ TEST_F(HubScreen, LogoutWaitsForTheServerThenReturnsToTheMainMenuWhateverItSays)
     ASSERT_TRUE(driver.Click("menu-logout"));
     EXPECT_TRUE(console.Contains("Выход из аккаунта..."));
     ASSERT_EQ(metaserver->calls.size(), 1u);
-    EXPECT_EQ(metaserver->calls[0].kind, "logout");
+    EXPECT_EQ(metaserver->calls[0].method, "logout");
     harness.Step(3);
     EXPECT_EQ(ActiveScene(), "");
 

@@ -6,10 +6,12 @@
 #include "game/screens/LoadingScreen/LoadingScreenController.h"
 #include "game/screens/LoadingScreen/LoadingScreenHandle.h"
 #include "tests/game/screens/ScreenFixture.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace ScreensTest {
 namespace {
@@ -64,6 +66,12 @@ struct ProgressCase {
     float width;
 };
 
+std::string ProgressCaseName(float progress) {
+    std::ostringstream text;
+    text << progress;
+    return "Progress" + TestSupport::CaseName(text.str());
+}
+
 class LoadingScreenProgress : public LoadingScreen, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(LoadingScreenProgress, RoundsHalvesToEvenAndClamps) {
@@ -79,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgressCase{0.125f, "12%", 12.5f}, ProgressCase{0.375f, "38%", 37.5f},
                       ProgressCase{0.625f, "62%", 62.5f}, ProgressCase{0.5f, "50%", 50.0f},
                       ProgressCase{0.996f, "100%", 99.6f}, ProgressCase{-1.0f, "0%", 0.0f},
-                      ProgressCase{2.0f, "100%", 100.0f}));
+                      ProgressCase{2.0f, "100%", 100.0f}),
+    [](const auto& testCase) { return ProgressCaseName(testCase.param.progress); });
 
 TEST_F(LoadingScreen, ShowsOneOfTheTips) {
     const LoadingScreenHandle handle = Show();

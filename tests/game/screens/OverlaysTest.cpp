@@ -18,73 +18,6 @@ namespace {
 using Ui::Profile::ProfileOverlayController;
 using Ui::Settings::SettingsOverlayController;
 
-// A metaserver client whose logout request fails outright.
-class ThrowingLogoutMetaserver final : public Interfaces::IMetaserverService {
-public:
-    int logouts = 0;
-
-    bool IsAuthenticated() const override { return false; }
-    const std::string& Token() const override { return token; }
-    const std::optional<std::string>& UserId() const override { return userId; }
-    Engine::Async::Task<Interfaces::MetaserverResponse> RegisterAsync(std::string, std::string,
-                                                                      std::string) override {
-        return Never();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> LoginAsync(std::string, std::string) override {
-        return Never();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GuestAsync() override { return Never(); }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GamepushAsync(std::string, std::string) override {
-        return Never();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> RefreshTokenAsync() override { return Never(); }
-    Engine::Async::Task<bool> LogoutAsync() override {
-        ++logouts;
-        Engine::Async::CompletionSource<bool> failed;
-        failed.SetException(std::make_exception_ptr(std::runtime_error("connection reset")));
-        return failed.GetTask();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GetAsync(std::string) override { return Never(); }
-    Engine::Async::Task<Interfaces::MetaserverResponse> PostAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
-        return Never();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> PutAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
-        return Never();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> PatchAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
-        return Never();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> DeleteAsync(std::string) override { return Never(); }
-
-private:
-    Engine::Async::Task<Interfaces::MetaserverResponse> Never() { return pending.GetTask(); }
-
-    std::string token;
-    std::optional<std::string> userId;
-    Engine::Async::CompletionSource<Interfaces::MetaserverResponse> pending;
-};
-
-// The lines the game's log was given, debug lines included, as "category|text".
-class RecordingLogger final : public Logging::ILogger {
-public:
-    std::vector<std::string> lines;
-
-    Logging::LogLevel CurrentLevel() const override { return Logging::LogLevel::Debug; }
-    void SetCurrentLevel(Logging::LogLevel) override {}
-    void Debug(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-    void Info(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-    void Warning(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-    void Error(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
-
-private:
-    void Add(std::string_view m, std::optional<std::string_view> c) {
-        lines.push_back(std::string(c.value_or("")) + "|" + std::string(m));
-    }
-};
-
 class Overlays : public ScreenFixture {
 protected:
     void SetUp() override {
@@ -302,7 +235,7 @@ TEST_F(Overlays, LogoutWaitsForTheServerThenReloadsTheMainMenuWhateverItSays) {
     ASSERT_TRUE(driver.Click("btn-logout"));
     EXPECT_TRUE(console.Contains("Выход из аккаунта..."));
     ASSERT_EQ(metaserver->calls.size(), 1u);
-    EXPECT_EQ(metaserver->calls[0].kind, "logout");
+    EXPECT_EQ(metaserver->calls[0].method, "logout");
     harness.Step(3);
     EXPECT_EQ(ActiveScene(), "");
 
@@ -312,13 +245,12 @@ TEST_F(Overlays, LogoutWaitsForTheServerThenReloadsTheMainMenuWhateverItSays) {
 }
 
 TEST_F(Overlays, ALogoutRequestThatFailsOutrightStillReloadsTheMainMenu) {
-    auto failing = std::make_shared<ThrowingLogoutMetaserver>();
-    harness.Project().BindInstance<Interfaces::IMetaserverService>(failing);
+    metaserver->logoutFailure = std::make_exception_ptr(std::runtime_error("connection reset"));
     MakeScreen<SettingsOverlayController>("SettingsOverlay");
     Engine::ConsoleCapture console;
     ASSERT_TRUE(driver.Click("btn-logout"));
     harness.Step(2);
-    EXPECT_EQ(failing->logouts, 1);
+    EXPECT_EQ(metaserver->CountOf("logout", ""), 1u);
     EXPECT_TRUE(console.Contains("connection reset"));
     EXPECT_EQ(ActiveScene(), "MainMenu");
 }

@@ -1,110 +1,17 @@
 #pragma once
 #include "engine/async/CompletionSource.h"
-#include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/backend/Interfaces/IPlayerProgressService.h"
 #include "game/backend/Interfaces/IThemeService.h"
+#include "game/core/Logging/ILogger.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ScreensTest {
-
-// A metaserver client whose sign-in calls stay in flight until the test answers them.
-class FakeMetaserverService final : public Interfaces::IMetaserverService {
-public:
-    struct Call {
-        std::string kind;  // "login", "register", "guest", "logout"
-        std::string email;
-        std::string password;
-        std::string username;
-    };
-
-    std::vector<Call> calls;
-
-    bool IsAuthenticated() const override { return !token.empty(); }
-    const std::string& Token() const override { return token; }
-    const std::optional<std::string>& UserId() const override { return userId; }
-
-    Engine::Async::Task<Interfaces::MetaserverResponse> RegisterAsync(std::string email, std::string password,
-                                                                      std::string username) override {
-        calls.push_back({"register", email, password, username});
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> LoginAsync(std::string email,
-                                                                   std::string password) override {
-        calls.push_back({"login", email, password, {}});
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GuestAsync() override {
-        calls.push_back({"guest", {}, {}, {}});
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GamepushAsync(std::string, std::string) override {
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> RefreshTokenAsync() override { return Pending(); }
-    Engine::Async::Task<bool> LogoutAsync() override {
-        calls.push_back({"logout", {}, {}, {}});
-        logout = Engine::Async::CompletionSource<bool>();
-        return logout.GetTask();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> GetAsync(std::string) override { return Pending(); }
-    Engine::Async::Task<Interfaces::MetaserverResponse> PostAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> PutAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> PatchAsync(
-        std::string, std::optional<nlohmann::ordered_json>) override {
-        return Pending();
-    }
-    Engine::Async::Task<Interfaces::MetaserverResponse> DeleteAsync(std::string) override {
-        return Pending();
-    }
-
-    // Answers the call in flight with success, holding the token (when not empty) as the client does.
-    void Succeed(std::string newToken = "token-1", std::string newUserId = "42") {
-        token = std::move(newToken);
-        userId = token.empty() ? std::nullopt : std::optional<std::string>(std::move(newUserId));
-        Interfaces::MetaserverResponse response;
-        response.Success = true;
-        response.StatusCode = 200;
-        response.RawJson = "{}";
-        pending.SetResult(response);
-    }
-    // Answers the call in flight with a failure carrying error (none when empty).
-    void Fail(std::string error, int status = 401) {
-        Interfaces::MetaserverResponse response;
-        response.StatusCode = status;
-        response.RawJson = "{}";
-        if (!error.empty()) {
-            response.Error = std::move(error);
-        }
-        pending.SetResult(response);
-    }
-    void FinishLogout(bool result) {
-        token.clear();
-        userId.reset();
-        logout.SetResult(result);
-    }
-
-private:
-    Engine::Async::Task<Interfaces::MetaserverResponse> Pending() {
-        pending = Engine::Async::CompletionSource<Interfaces::MetaserverResponse>();
-        return pending.GetTask();
-    }
-
-    std::string token;
-    std::optional<std::string> userId;
-    Engine::Async::CompletionSource<Interfaces::MetaserverResponse> pending;
-    Engine::Async::CompletionSource<bool> logout;
-};
 
 // A theme with whatever backgrounds the test gives it.
 class FakeThemeService final : public Interfaces::IThemeService {
@@ -218,6 +125,24 @@ private:
     }
 
     Engine::Async::CompletionSource<bool> load;
+};
+
+// The lines the game's log was given, debug lines included, as "category|text".
+class RecordingLogger final : public Logging::ILogger {
+public:
+    std::vector<std::string> lines;
+
+    Logging::LogLevel CurrentLevel() const override { return Logging::LogLevel::Debug; }
+    void SetCurrentLevel(Logging::LogLevel) override {}
+    void Debug(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+    void Info(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+    void Warning(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+    void Error(std::string_view m, std::optional<std::string_view> c) override { Add(m, c); }
+
+private:
+    void Add(std::string_view m, std::optional<std::string_view> c) {
+        lines.push_back(std::string(c.value_or("")) + "|" + std::string(m));
+    }
 };
 
 }  // namespace ScreensTest

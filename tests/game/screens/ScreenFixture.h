@@ -9,6 +9,7 @@
 #include "engine/ui/UiResources.h"
 #include "game/screens/Common/UIDocument.h"
 #include "tests/game/screens/ScreenFakes.h"
+#include "tests/support/FakeMetaserver.h"
 #include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
         if (initializeLocalization) {
             localization.Initialize();
         }
-        metaserver = std::make_shared<FakeMetaserverService>();
+        metaserver = std::make_shared<TestSupport::FakeMetaserver>();
         theme = std::make_shared<FakeThemeService>();
         harness.Project().BindInstance<Interfaces::IMetaserverService>(metaserver);
         harness.Project().BindInstance<Interfaces::IThemeService>(theme);
@@ -79,7 +80,7 @@ protected:
     bool initializeLocalization = true;
     Engine::Ui::UiDriver driver;
     TestSupport::FrameHarness harness;
-    std::shared_ptr<FakeMetaserverService> metaserver;
+    std::shared_ptr<TestSupport::FakeMetaserver> metaserver;
     std::shared_ptr<FakeThemeService> theme;
     std::filesystem::path preferencesFile;
 };

@@ -246,6 +246,10 @@ std::shared_ptr<const Configs::BinaryProtocolSpec> BinaryProtocol::ProtocolSpec(
     return protocolSpec;
 }
 
+void BinaryProtocol::Reset() {
+    protocolSpec.reset();
+}
+
 std::optional<std::vector<std::uint8_t>> BinaryProtocol::SerializeClientInput(
     const Data::ClientInputData& input) {
     const auto spec = protocolSpec;

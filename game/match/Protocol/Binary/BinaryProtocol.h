@@ -42,6 +42,8 @@ public:
     static void Initialize(Configs::BinaryProtocolSpec spec);
     // The current layout, or null before the first Initialize.
     static std::shared_ptr<const Configs::BinaryProtocolSpec> ProtocolSpec();
+    // Forgets the layout, as before the first Initialize: the one place where it is cleared.
+    static void Reset();
 
     // The binary body of input. Without a layout, or when the layout gives no buffer size, writes a
     // console error and returns null. Throws BinaryProtocolError when the values do not fit the

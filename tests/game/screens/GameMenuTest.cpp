@@ -1,0 +1,174 @@
+#include "engine/input/InputSystem.h"
+#include "engine/input/Keyboard.h"
+#include "engine/l10n/LocalizationSettings.h"
+#include "game/core/Logging/Logger.h"
+#include "game/screens/GameMenu/GameMenuController.h"
+#include "tests/game/screens/ScreenFixture.h"
+#include "tests/support/FakeMatchmakingService.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace ScreensTest {
+namespace {
+
+using Ui::GameMenuController;
+
+// The menu over a map scene, with the game's log recorded and the matchmaking service faked.
+class GameMenu : public ScreenFixture {
+protected:
+    GameMenu() : ScreenFixture(1920, 1080) {}
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        Engine::Input::InputSystem::Reset();
+        keyboard = &Engine::Input::InputSystem::AddDevice<Engine::Input::Keyboard>("Keyboard");
+        Logging::Logger::SetInstance(log);
+        harness.Project().BindInstance<Interfaces::IMatchmakingService>(matchmaking);
+        harness.Scenes().RegisterScene("Shelter", [](Engine::Scene::Scene&) {});
+        harness.Scenes().RegisterScene("MainMenu", [](Engine::Scene::Scene&) {});
+        harness.Scenes().RegisterScene("Raid", [](Engine::Scene::Scene&) {});
+        ASSERT_TRUE(harness.LoadScene("Raid"));
+    }
+
+    void TearDown() override {
+        Logging::Logger::SetInstance(nullptr);
+        ScreenFixture::TearDown();
+        Engine::Input::InputSystem::Reset();
+    }
+
+    // The menu initialised and opened.
+    GameMenuController& ReadyMenu() {
+        auto& menu = MakeScreen<GameMenuController>("GameMenu");
+        harness.Step(2);
+        EXPECT_TRUE(menu.IsInitialized());
+        menu.ToggleMenu();
+        EXPECT_TRUE(menu.IsOpen());
+        return menu;
+    }
+
+    // One press of Escape on the keyboard, the Menu action's keyboard binding.
+    void PressEscape() {
+        keyboard->QueueKey(Engine::Input::Key::Escape, true);
+        Engine::Input::InputSystem::Update();
+        keyboard->QueueKey(Engine::Input::Key::Escape, false);
+        Engine::Input::InputSystem::Update();
+    }
+
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(log->lines.begin(), log->lines.end(), line));
+    }
+    std::string ActiveScene() { return harness.Scenes().ActiveScene().Name(); }
+
+    Engine::Input::Keyboard* keyboard = nullptr;
+    std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+    std::shared_ptr<TestSupport::FakeMatchmakingService> matchmaking =
+        std::make_shared<TestSupport::FakeMatchmakingService>();
+};
+
+TEST_F(GameMenu, EscapeTogglesTheMenuOnceInitialisedAndOnlyWarnsBefore) {
+    auto& menu = MakeScreen<GameMenuController>("GameMenu");
+    // Before the first frame after the enable nothing is bound yet.
+    menu.ToggleMenu();
+    EXPECT_EQ(Count("GameMenu|ToggleMenu called but not initialized"), 1);
+    EXPECT_FALSE(menu.IsOpen());
+
+    harness.Step(2);
+    ASSERT_TRUE(menu.IsInitialized());
+    EXPECT_EQ(Count("GameMenu|GameMenu initialized successfully"), 1);
+    EXPECT_FALSE(menu.IsOpen()) << "the menu starts closed";
+    EXPECT_FALSE(driver.IsVisible("btn-logout"));
+
+    PressEscape();
+    EXPECT_TRUE(menu.IsOpen());
+    EXPECT_TRUE(driver.IsVisible("btn-logout"));
+    PressEscape();
+    EXPECT_FALSE(menu.IsOpen());
+
+    PressEscape();
+    ASSERT_TRUE(driver.Click("btn-close")) << driver.LastError();
+    EXPECT_FALSE(menu.IsOpen());
+}
+
+TEST_F(GameMenu, ADisabledMenuReleasesItsInputAndRebindsOnTheNextEnable) {
+    auto& menu = ReadyMenu();
+    menu.gameObject().SetActive(false);
+    EXPECT_FALSE(menu.IsInitialized());
+    PressEscape();
+    EXPECT_FALSE(menu.IsOpen());
+
+    menu.gameObject().SetActive(true);
+    harness.Step(2);
+    ASSERT_TRUE(menu.IsInitialized());
+    EXPECT_FALSE(menu.IsOpen()) << "a rebuilt menu starts closed";
+    PressEscape();
+    EXPECT_TRUE(menu.IsOpen()) << "one subscription after re-enabling, not two that cancel out";
+}
+
+TEST_F(GameMenu, ReturnLeavesTheMatchOnceThenLoadsTheShelter) {
+    ReadyMenu();
+    matchmaking->inMatch = true;
+    matchmaking->holdLeave = true;
+    ASSERT_TRUE(driver.Click("btn-shelter")) << driver.LastError();
+    ASSERT_TRUE(driver.Click("btn-shelter")) << driver.LastError();
+    ASSERT_TRUE(driver.Click("btn-logout")) << driver.LastError();
+    EXPECT_EQ(matchmaking->leaves, 1) << "one leave at a time, for both buttons";
+    EXPECT_EQ(Count("GameMenu|Возврат на ферму..."), 1);
+
+    matchmaking->FinishLeave();
+    harness.Step();
+    EXPECT_EQ(Count("GameMenu|Покинули матч"), 1);
+    EXPECT_EQ(ActiveScene(), "Shelter");
+    EXPECT_TRUE(metaserver->calls.empty()) << "returning does not log out";
+}
+
+TEST_F(GameMenu, LogoutOutsideAMatchSkipsTheLeaveAndGoesToTheMainMenu) {
+    ReadyMenu();
+    ASSERT_TRUE(driver.Click("btn-logout")) << driver.LastError();
+    EXPECT_EQ(matchmaking->leaves, 0);
+    EXPECT_EQ(Count("GameMenu|Покинули матч"), 0);
+    ASSERT_EQ(metaserver->calls.size(), 1u);
+    EXPECT_EQ(metaserver->calls[0].method, "logout");
+    metaserver->FinishLogout(false);
+    harness.Step();
+    EXPECT_EQ(Count("GameMenu|Разлогинились, переход на экран авторизации"), 1);
+    EXPECT_EQ(ActiveScene(), "MainMenu");
+}
+
+TEST_F(GameMenu, AFailedLeaveReportsAndLetsThePlayerTryAgain) {
+    auto& menu = ReadyMenu();
+    matchmaking->inMatch = true;
+    matchmaking->leaveThrows = true;
+    ASSERT_TRUE(driver.Click("btn-logout")) << driver.LastError();
+    EXPECT_EQ(Count("GameMenu|Ошибка при выходе: leave exploded"), 1);
+    EXPECT_FALSE(menu.IsProcessing());
+    EXPECT_TRUE(metaserver->calls.empty()) << "no logout after a failed leave";
+    EXPECT_EQ(ActiveScene(), "Raid");
+
+    ASSERT_TRUE(driver.Click("btn-shelter")) << driver.LastError();
+    EXPECT_EQ(Count("GameMenu|Ошибка при возврате на ферму: leave exploded"), 1);
+    EXPECT_EQ(matchmaking->leaves, 2);
+
+    matchmaking->leaveThrows = false;
+    ASSERT_TRUE(driver.Click("btn-shelter")) << driver.LastError();
+    harness.Step();
+    EXPECT_EQ(ActiveScene(), "Shelter");
+}
+
+TEST_F(GameMenu, TextsFollowTheLanguage) {
+    ReadyMenu();
+    EXPECT_EQ(driver.Text("menu-title"), "Пауза");
+    EXPECT_EQ(driver.Text("btn-logout"), "Выйти из аккаунта");
+    EXPECT_EQ(driver.Text("btn-close"), "Продолжить");
+    Engine::L10n::LocalizationSettings::Get().SetSelectedLocale("en");
+    harness.Step();
+    EXPECT_EQ(driver.Text("menu-title"), "Paused");
+    EXPECT_EQ(driver.Text("btn-logout"), "Log out");
+    EXPECT_EQ(driver.Text("btn-close"), "Resume");
+    EXPECT_EQ(driver.Text("btn-shelter"), "В убежище") << "the return button has no localized text";
+}
+
+}  // namespace
+}  // namespace ScreensTest
