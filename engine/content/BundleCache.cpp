@@ -64,8 +64,7 @@ void BundleCache::EvictOtherVersions(const std::string& url, const std::string& 
 }
 
 Async::Task<std::shared_ptr<Bundle>> BundleCache::LoadAsync(std::string url, std::string version,
-                                                            ProgressCallback progress,
-                                                            double timeoutSeconds) {
+                                                            ProgressCallback progress, double stallSeconds) {
     const bool cacheable = IsUsableVersion(version);
     if (cacheable && IsCached(url, version)) {
         try {
@@ -85,7 +84,7 @@ Async::Task<std::shared_ptr<Bundle>> BundleCache::LoadAsync(std::string url, std
     Net::HttpRequest request;
     request.method = "GET";
     request.url = url;
-    request.timeoutSeconds = timeoutSeconds;
+    request.stallTimeoutSeconds = stallSeconds;
 
     if (!cacheable) {
         Net::HttpResponse response = co_await http->DownloadAsync(std::move(request), progress);

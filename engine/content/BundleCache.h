@@ -24,10 +24,11 @@ public:
     BundleCache(std::filesystem::path cacheFolder, std::shared_ptr<Net::IHttpDownloader> httpClient);
 
     // The bundle at url in the given version (any text naming it, e.g. a 32-digit hash; empty = none).
-    // Fails with BundleError when the download fails (status, transport error or time-out) or the
-    // archive is refused; progress (may be empty) receives 0..1 on the main thread.
+    // Fails with BundleError when the download fails (status, transport error, or nothing received
+    // for stallSeconds) or the archive is refused; progress (may be empty) receives 0..1 on the main
+    // thread.
     Async::Task<std::shared_ptr<Bundle>> LoadAsync(std::string url, std::string version,
-                                                   ProgressCallback progress, double timeoutSeconds) override;
+                                                   ProgressCallback progress, double stallSeconds) override;
 
     bool IsCached(const std::string& url, const std::string& version) const;
     std::filesystem::path PathFor(const std::string& url, const std::string& version) const;

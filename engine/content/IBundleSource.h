@@ -17,10 +17,10 @@ public:
 
     // The bundle at url in the given version (empty: no version). Fails with BundleError when the
     // bundle cannot be had; progress (may be empty) receives 0..1 on the main thread. A download that
-    // has not finished after timeoutSeconds fails (0: no limit).
+    // receives nothing for stallSeconds fails (0: no limit); a slow one that keeps receiving never does.
     virtual Async::Task<std::shared_ptr<Bundle>> LoadAsync(std::string url, std::string version,
                                                            ProgressCallback progress,
-                                                           double timeoutSeconds) = 0;
+                                                           double stallSeconds) = 0;
 };
 
 }  // namespace Engine::Content

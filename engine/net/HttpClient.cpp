@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/async/CompletionSource.h"
 #include "engine/async/Scheduler.h"
@@ -26,6 +28,10 @@ namespace {
 
 constexpr const char* SHUT_DOWN_ERROR = "HTTP client shut down";
 constexpr long MAX_REDIRECTS = 10;
+// The longest wait of the worker between two looks at its transfers.
+constexpr std::chrono::milliseconds MAX_POLL_WAIT{1000};
+
+using SteadyClock = std::chrono::steady_clock;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -126,6 +132,16 @@ struct Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::string statusLine;
     bool bodyTooLarge = false;
+    SteadyClock::time_point lastReceived;  // worker thread only: the start, then the latest arrival
+
+    // When the transfer counts as stalled; max() without a stall limit.
+    SteadyClock::time_point StallDeadline() const {
+        if (request.stallTimeoutSeconds <= 0) {
+            return SteadyClock::time_point::max();
+        }
+        return lastReceived + std::chrono::duration_cast<SteadyClock::duration>(
+                                  std::chrono::duration<double>(request.stallTimeoutSeconds));
+    }
 
     std::filesystem::path target;  // empty for a transfer into memory
     std::filesystem::path temporary;
@@ -181,6 +197,7 @@ struct Transfer {
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    transfer->lastReceived = SteadyClock::now();
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         // A new reply begins (an interim 1xx, or the next hop of a redirect): forget the last one.
@@ -195,6 +212,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    transfer->lastReceived = SteadyClock::now();
     const std::size_t length = size * count;
     if (transfer->ToFile()) {
         if (std::fwrite(data, 1, length, transfer->file) != length) {
@@ -453,7 +471,8 @@ struct HttpClient::Impl {
                     End(message->easy_handle, message->data.result);
                 }
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            const auto wait = EndStalled();
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         }
         // Shutting down: every transfer still known ends with an error.
         for (auto& [easy, transfer] : active) {
@@ -472,6 +491,34 @@ struct HttpClient::Impl {
         }
     }
 
+    // Ends every transfer past its stall limit; how long the worker may wait before the next look.
+    std::chrono::milliseconds EndStalled() {
+        const SteadyClock::time_point now = SteadyClock::now();
+        SteadyClock::time_point next = now + MAX_POLL_WAIT;
+        std::vector<CURL*> stalled;
+        for (const auto& [easy, transfer] : active) {
+            const SteadyClock::time_point deadline = transfer->StallDeadline();
+            if (deadline <= now) {
+                stalled.push_back(easy);
+            } else {
+                next = std::min(next, deadline);
+            }
+        }
+        for (CURL* easy : stalled) {
+            auto found = active.find(easy);
+            std::unique_ptr<Transfer> transfer = std::move(found->second);
+            active.erase(found);
+            curl_multi_remove_handle(multi, easy);
+            transfer->DiscardFile();
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", transfer->request.stallTimeoutSeconds);
+            transfer->Complete(
+                FailedResponse(std::string("Transfer stalled: nothing received for ") + seconds + " s"));
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+        return std::clamp(wait, std::chrono::milliseconds(1), MAX_POLL_WAIT);
+    }
+
     void Begin(std::unique_ptr<Transfer> transfer) {
         if (std::string reason = Prepare(*transfer); !reason.empty()) {
             transfer->DiscardFile();
@@ -484,6 +531,7 @@ struct HttpClient::Impl {
             return;
         }
         CURL* easy = transfer->easy;
+        transfer->lastReceived = SteadyClock::now();
         active.emplace(easy, std::move(transfer));
     }
 

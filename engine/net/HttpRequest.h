@@ -21,6 +21,10 @@ struct HttpRequest {
     std::vector<std::uint8_t> body;
     // Whole-transfer time-out in seconds; 0 or less means none.
     double timeoutSeconds = 0;
+    // Stall limit in seconds: the transfer fails once nothing of the reply (no header line, no body
+    // byte) has arrived for this long, counted from the start; 0 or less means none. Unlike the
+    // time-out, a slow transfer that keeps receiving never ends by it, so large downloads use this.
+    double stallTimeoutSeconds = 0;
     // Redirects are answered as they come (a 3xx reply) unless a request asks to follow them.
     bool followRedirects = false;
     // A reply body collected in memory that grows past this many bytes fails the transfer.

@@ -22,25 +22,63 @@ nlohmann::json ParseReply(const std::string& text, const char* what) {
     return reply;
 }
 
+// A field the server may leave out (it omits defaults) but that must have its type when present.
+std::string StrictText(const nlohmann::json& item, const char* key) {
+    const auto found = item.find(key);
+    if (found == item.end()) {
+        return {};
+    }
+    if (!found->is_string()) {
+        throw std::runtime_error(std::string("Malformed storage object: \"") + key + "\" is not a string");
+    }
+    return found->get<std::string>();
+}
+
+int StrictInteger(const nlohmann::json& item, const char* key) {
+    const auto found = item.find(key);
+    if (found == item.end()) {
+        return 0;
+    }
+    if (!found->is_number_integer()) {
+        throw std::runtime_error(std::string("Malformed storage object: \"") + key + "\" is not an integer");
+    }
+    return Integer(item, key);
+}
+
+// A read reply whose shape is wrong is a failed read, never "nothing stored": only a reply without
+// "objects" or with an empty list says that. Every object must be an object with a string value.
+NakamaStorageObject ReadObject(const nlohmann::json& item) {
+    if (!item.is_object()) {
+        throw std::runtime_error("Malformed storage object in the read reply");
+    }
+    NakamaStorageObject object;
+    object.collection = StrictText(item, "collection");
+    object.key = StrictText(item, "key");
+    object.userId = StrictText(item, "user_id");
+    if (!item.contains("value")) {
+        throw std::runtime_error("Malformed storage object: no value");
+    }
+    object.value = StrictText(item, "value");
+    object.version = StrictText(item, "version");
+    object.permissionRead = StrictInteger(item, "permission_read");
+    object.permissionWrite = StrictInteger(item, "permission_write");
+    object.createTime = StrictText(item, "create_time");
+    object.updateTime = StrictText(item, "update_time");
+    return object;
+}
+
 Async::Task<std::vector<NakamaStorageObject>> Read(std::shared_ptr<const NakamaHttp> http,
                                                    std::string authorization, std::string body) {
     const std::string text =
         co_await http->SendAsync("POST", "/v2/storage", std::move(body), std::move(authorization));
     const nlohmann::json reply = ParseReply(text, "storage read");
     std::vector<NakamaStorageObject> objects;
-    if (const nlohmann::json* list = Member(reply, "objects"); list && list->is_array()) {
+    if (const auto list = reply.find("objects"); list != reply.end()) {
+        if (!list->is_array()) {
+            throw std::runtime_error("Malformed storage read reply: \"objects\" is not a list");
+        }
         for (const nlohmann::json& item : *list) {
-            NakamaStorageObject object;
-            object.collection = Text(item, "collection");
-            object.key = Text(item, "key");
-            object.userId = Text(item, "user_id");
-            object.value = Text(item, "value");
-            object.version = Text(item, "version");
-            object.permissionRead = Integer(item, "permission_read");
-            object.permissionWrite = Integer(item, "permission_write");
-            object.createTime = Text(item, "create_time");
-            object.updateTime = Text(item, "update_time");
-            objects.push_back(std::move(object));
+            objects.push_back(ReadObject(item));
         }
     }
     co_return objects;

@@ -15,7 +15,9 @@ class NakamaStorage final {
 public:
     explicit NakamaStorage(std::shared_ptr<const NakamaHttp> http);
 
-    // The objects found, in the server's order; objects that do not exist are simply absent.
+    // The objects found, in the server's order; objects that do not exist are simply absent. A reply
+    // of the wrong shape ("objects" not a list, an object that is not one or whose fields have the
+    // wrong type, an object without a value) fails with std::runtime_error.
     Async::Task<std::vector<NakamaStorageObject>> ReadObjectsAsync(
         NakamaSession session, std::vector<NakamaStorageObjectId> ids) const;
 

@@ -58,12 +58,15 @@ public:
     virtual Engine::Async::Task<bool> AuthenticateAsync() = 0;
     // The configuration document of that name ("app_config", ...); null on any failure.
     virtual Engine::Async::Task<std::optional<std::string>> GetConfigAsync(std::string configType) = 0;
-    // Writes one object owned by the signed-in user (owner-only read and write, unconditional).
-    // Fails with NakamaStorageError.
+    // Writes one object owned by the signed-in user (owner-only read and write). The write carries the
+    // version this service last read or wrote for the object (only a create when the read found
+    // none), so the server rejects it when the object changed since; an object never read is written
+    // unconditionally. Fails with NakamaStorageError, a rejected version included.
     virtual Engine::Async::Task<void> SaveDataAsync(std::string collection, std::string key,
                                                     std::string jsonData) = 0;
     // The value of the signed-in user's object, or null when none is stored. Fails with
-    // NakamaStorageError when the read could not be made.
+    // NakamaStorageError when the read could not be made or its reply is malformed (an object of
+    // another collection, key or owner included): only a reply without objects means none is stored.
     virtual Engine::Async::Task<std::optional<std::string>> LoadDataAsync(std::string collection,
                                                                           std::string key) = 0;
 

@@ -268,21 +268,37 @@ Engine::Async::Task<std::optional<std::string>> NakamaService::LoadDataAsync(std
         // The read names the signed-in user: without an owner the server looks for the system user's
         // object, and the player's own would never be found.
         const std::shared_ptr<Engine::Net::NakamaClient> reading = client;
+        const std::string owner = session->UserId();
         std::vector<Engine::Net::NakamaStorageObjectId> ids(1);
-        ids.front() = Engine::Net::NakamaStorageObjectId{collection, key, session->UserId()};
+        ids.front() = Engine::Net::NakamaStorageObjectId{collection, key, owner};
         const std::vector<Engine::Net::NakamaStorageObject> objects =
             co_await reading->Storage().ReadObjectsAsync(*session, std::move(ids));
         Logger::Debug(Utils::Format("ReadStorageObjects: requested {0}/{1}, objects_count={2}", collection,
                                     key, objects.size()),
                       Tag);
+        for (const Engine::Net::NakamaStorageObject& object : objects) {
+            if (object.collection != collection || object.key != key || object.userId != owner) {
+                throw std::runtime_error("the server answered with another object (" + object.collection +
+                                         "/" + object.key + ")");
+            }
+        }
+        if (objects.size() > 1) {
+            throw std::runtime_error("the server answered with more than one object");
+        }
         if (objects.empty()) {
             Logger::Debug("Данные не найдены в: " + collection + "/" + key, Tag);
+            // The next write may only create the object, never replace one written meanwhile.
+            storageVersions[{owner, collection, key}] = "*";
             co_return std::nullopt;
         }
         const Engine::Net::NakamaStorageObject& object = objects.front();
+        if (object.value.empty() || object.version.empty()) {
+            throw std::runtime_error("the stored object has no value or no version");
+        }
         Logger::Debug(Utils::Format("Read OK: collection={0}, key={1}, version={2}, len={3}",
                                     object.collection, object.key, object.version, object.value.size()),
                       Tag);
+        storageVersions[{owner, collection, key}] = object.version;
         co_return object.value;
     } catch (const std::exception& error) {
         failure = error.what();
@@ -303,7 +319,12 @@ Engine::Async::Task<void> NakamaService::SaveDataAsync(std::string collection, s
         object.collection = collection;
         object.key = key;
         object.value = jsonData;
-        object.version = "";
+        // The version this service last read or wrote makes the write conditional: the server
+        // rejects it when the object changed since (another device, or an earlier write that was
+        // given up on but landed). An object never read here is written unconditionally.
+        const StorageAddress address{session->UserId(), collection, key};
+        const auto known = storageVersions.find(address);
+        object.version = known != storageVersions.end() ? known->second : std::string();
         object.permissionRead = 1;
         object.permissionWrite = 1;
         const std::shared_ptr<Engine::Net::NakamaClient> writing = client;
@@ -315,6 +336,9 @@ Engine::Async::Task<void> NakamaService::SaveDataAsync(std::string collection, s
                               ", version=" + ack.version + ", user_id=" + ack.userId +
                               ", create_time=" + ack.createTime + ", update_time=" + ack.updateTime,
                           Tag);
+            if (ack.collection == collection && ack.key == key && !ack.version.empty()) {
+                storageVersions[address] = ack.version;
+            }
         }
         Logger::Debug(
             Utils::Format("Данные сохранены в: {0}/{1}. Size={2}", collection, key, jsonData.size()), Tag);

@@ -5,10 +5,12 @@
 #include "game/backend/Interfaces/INakamaService.h"
 #include "game/core/Logging/ILogger.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,10 @@ private:
     std::vector<std::pair<SocketReadySubscription, SocketReadyHandler>> onSocketReady;
     SocketReadySubscription nextSocketReadySubscription = 1;
     Engine::Async::Task<bool> authInFlight;  // invalid while no sign-in attempt runs
+    // The storage version last read or written per object (owner, collection, key); "*" when the read
+    // found none. A failed write leaves it: the server then decides whether that write landed.
+    using StorageAddress = std::tuple<std::string, std::string, std::string>;
+    std::map<StorageAddress, std::string> storageVersions;
 };
 
 }  // namespace Services

@@ -41,17 +41,20 @@ Engine::Async::Task<bool> PlayerProgressService::LoadProgressAsync() {
     std::string failure;
     try {
         const std::shared_ptr<Interfaces::INakamaService> nakama = nakamaService;
+        const std::string reader = SignedInUserId();
         const std::optional<std::string> stored =
             co_await nakama->LoadDataAsync(PROGRESS_COLLECTION, PROGRESS_KEY);
         if (!stored || stored->empty()) {
             playerProgress = std::make_shared<Data::PlayerProgress>();
             isProgressLoaded = true;
+            storageReadFor = reader;
             Line("Создан новый прогресс");
             co_return true;
         }
         auto loaded = std::make_shared<Data::PlayerProgress>(Data::PlayerProgress::FromJson(*stored));
         playerProgress = std::move(loaded);
         isProgressLoaded = true;
+        storageReadFor = reader;
         Line("Прогресс загружен успешно");
         co_return true;
     } catch (const std::exception& error) {
@@ -76,6 +79,38 @@ Engine::Async::Task<bool> PlayerProgressService::SaveProgressAsync(
         ErrorLine("Прогресс для сохранения равен null");
         co_return false;
     }
+    // Without a read of the store there is nothing to write over safely: the document held is the
+    // new one made at construction, and writing it would replace whatever the player has stored.
+    if (!storageReadFor || *storageReadFor != SignedInUserId()) {
+        ErrorLine("Ошибка сохранения прогресса: сохранённый прогресс ещё не прочитан");
+        co_return false;
+    }
+    // One write at a time: a save asked for while one is being written waits for the next write,
+    // which takes the latest document asked for; the saves that wait together share its result.
+    if (!pendingSave) {
+        pendingSave.emplace();
+    }
+    pendingSave->progress = std::move(progress);
+    const Engine::Async::Task<bool> saved = pendingSave->done.GetTask();
+    if (!isSaving) {
+        Engine::Async::Forget(RunSavesAsync(), "PlayerProgressService save");
+    }
+    co_return co_await saved;
+}
+
+Engine::Async::Task<void> PlayerProgressService::RunSavesAsync() {
+    isSaving = true;
+    while (pendingSave) {
+        PendingSave next = std::move(*pendingSave);
+        pendingSave.reset();
+        const bool saved = co_await WriteProgressAsync(std::move(next.progress));
+        next.done.SetResult(saved);
+    }
+    isSaving = false;
+}
+
+Engine::Async::Task<bool> PlayerProgressService::WriteProgressAsync(
+    std::shared_ptr<Data::PlayerProgress> progress) {
     std::string failure;
     try {
         progress->UpdateSaveTime();
@@ -92,19 +127,27 @@ Engine::Async::Task<bool> PlayerProgressService::SaveProgressAsync(
     co_return false;
 }
 
+std::string PlayerProgressService::SignedInUserId() const {
+    const auto session = nakamaService ? nakamaService->Session() : nullptr;
+    return session ? session->UserId() : std::string();
+}
+
 void PlayerProgressService::ResetProgress() {
     playerProgress = std::make_shared<Data::PlayerProgress>();
     isProgressLoaded = true;
     Line("Прогресс сброшен");
 }
 
+// Amounts saturate at the 32-bit limits: the callers (rewards, the developer sample) expect the
+// amount to be added and have no failure to handle, and a balance that wrapped round would be worse
+// than one held at its limit.
 void PlayerProgressService::AddExperience(std::int32_t amount) {
-    playerProgress->SetExperience(playerProgress->Experience() + amount);
+    playerProgress->SetExperience(Data::SaturatingAdd(playerProgress->Experience(), amount));
     Line(Utils::Format("Добавлено опыта: {0}, всего: {1}", amount, playerProgress->Experience()));
 }
 
 void PlayerProgressService::AddCoins(std::int32_t amount) {
-    playerProgress->SetCoins(playerProgress->Coins() + amount);
+    playerProgress->SetCoins(Data::SaturatingAdd(playerProgress->Coins(), amount));
     Line(Utils::Format("Добавлено монет: {0}, всего: {1}", amount, playerProgress->Coins()));
 }
 

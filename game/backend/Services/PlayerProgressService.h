@@ -1,11 +1,13 @@
 #pragma once
 #include "engine/async/AsyncOwner.h"
+#include "engine/async/CompletionSource.h"
 #include "engine/async/Task.h"
 #include "engine/di/Container.h"
 #include "game/backend/Interfaces/INakamaService.h"
 #include "game/backend/Interfaces/IPlayerProgressService.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Services {
@@ -13,8 +15,9 @@ namespace Services {
 // The player's progress, stored as one object of the game server's storage (collection
 // "player_progress", key "main_progress", owned by the signed-in user). A read that fails never
 // counts as an empty store, so a stored document is never replaced by a new one because the server
-// was unreachable. Lines go to the engine console, each beginning with "[PlayerProgressService] ".
-// Main thread only; member coroutines stop with the service.
+// was unreachable, and nothing is saved before the store was read. Saves are written one at a time
+// with the version read (see INakamaService::SaveDataAsync). Lines go to the engine console, each beginning
+// with "[PlayerProgressService] ". Main thread only; member coroutines stop with the service.
 class PlayerProgressService final : public Interfaces::IPlayerProgressService,
                                     public Engine::Async::AsyncOwner {
 public:
@@ -53,8 +56,21 @@ public:
     void SetShelterPosition(Engine::Vector2 position) override;
 
 private:
+    struct PendingSave {
+        std::shared_ptr<Data::PlayerProgress> progress;
+        Engine::Async::CompletionSource<bool> done;
+    };
+    Engine::Async::Task<void> RunSavesAsync();
+    Engine::Async::Task<bool> WriteProgressAsync(std::shared_ptr<Data::PlayerProgress> progress);
+    std::string SignedInUserId() const;
+
     std::shared_ptr<Data::PlayerProgress> playerProgress;
     bool isProgressLoaded = false;
+    // The game-server user whose stored progress was last read; saves are refused for anyone else
+    // (nobody read yet included), so an unread store is never overwritten.
+    std::optional<std::string> storageReadFor;
+    bool isSaving = false;
+    std::optional<PendingSave> pendingSave;  // the save waiting for the one being written
     std::shared_ptr<Interfaces::INakamaService> nakamaService;
 };
 

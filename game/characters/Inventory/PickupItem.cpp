@@ -37,9 +37,9 @@ void PickupItem::Interact(std::string_view /*action*/) {
         return;
     }
     Pickup();
+    // Still current for the rest of this press (the state machine plays the using animation), but
+    // used up: the scene side releases it when its object is destroyed at the end of the frame.
     used = true;
-    // Gone from the player's hands at once, not only when the object is destroyed at the frame's end.
-    Release();
     if (destroy) {
         destroy();
     }

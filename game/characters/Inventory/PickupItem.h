@@ -16,7 +16,8 @@ class Weapon;
 enum class PickUpType { Weapon = 0, Ammo = 1 };
 
 // A thing on the ground that the local player picks up with Use: a weapon goes into the first free
-// weapon slot; the pickup is then destroyed (also when nothing could be equipped). The scene side
+// weapon slot; the pickup is then destroyed (also when nothing could be equipped). A used pickup does
+// nothing on a second Interact. The scene side
 // tells it when the local player enters or leaves its area and destroys its object on request.
 // Main thread only.
 class PickupItem final : public Interfaces::IInteractable {
@@ -37,8 +38,8 @@ public:
     PickUpType Type() const { return pickUpType; }
     bool IsUsed() const { return used; }
 
-    // Stops being the current interactable of the player that last entered or left. Interact does it
-    // itself; the scene side calls it when the pickup goes away otherwise while that player lives.
+    // Stops being the current interactable of the player that last entered or left. The scene side
+    // calls it when the pickup's object is destroyed while that player lives.
     void Release();
 
 private:

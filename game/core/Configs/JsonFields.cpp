@@ -1,6 +1,5 @@
 #include "game/core/Configs/JsonFields.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -26,21 +25,19 @@ void ThrowWrongType(const nlohmann::json& value, std::string_view key, std::stri
                              value.type_name());
 }
 
-// A number beyond the float range is refused: the conversion would be undefined, and the infinity
-// it gives in practice is written back as null.
 void ReadValue(const nlohmann::json& value, std::string_view key, float& out) {
     if (!value.is_number()) {
         ThrowWrongType(value, key, "number");
     }
-    // Up to the midpoint above the largest float a number rounds to it (as the shortest text of
-    // that float does); from there on it is beyond the range.
-    constexpr double FLOAT_LIMIT = 0x1.ffffffp127;
-    constexpr double FLOAT_MAX = std::numeric_limits<float>::max();
+    // A number beyond float range is refused rather than read as infinity: infinity would be written
+    // back as null and read as 0, and the stored value would be lost.
+    // Numbers up to half a step above the largest float still round to it.
+    static const double LIMIT = static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
     const double number = value.get<double>();
-    if (!(std::abs(number) < FLOAT_LIMIT)) {
-        ThrowWrongType(value, key, "number in the float range");
+    if (!std::isfinite(number) || std::fabs(number) >= LIMIT) {
+        ThrowWrongType(value, key, "32-bit float");
     }
-    out = static_cast<float>(std::clamp(number, -FLOAT_MAX, FLOAT_MAX));
+    out = static_cast<float>(number);
 }
 
 void ReadValue(const nlohmann::json& value, std::string_view key, std::int32_t& out) {

@@ -10,7 +10,7 @@
 // Strict, forgiving-where-it-matters member reading for the configuration and progress documents:
 // a key that is absent or null leaves the member as it is, an unknown key is never looked at, and a
 // value of the wrong type throws std::runtime_error naming the key. Integers must be integral and
-// fit in 32 bits.
+// fit in 32 bits; floats must lie within float range.
 namespace Configs::JsonFields {
 
 // Throws unless json is an object; typeName goes into the message.

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 
 namespace Data {
@@ -22,7 +24,12 @@ DateTime Now() {
 }
 
 // A float as the shortest decimal that reads back as the same float ("0.1", not 0.10000000149).
+// Throws std::invalid_argument for infinity or NaN, which JSON cannot hold (they would be written as
+// null and read back as 0).
 double FloatValue(float value) {
+    if (!std::isfinite(value)) {
+        throw std::invalid_argument("A progress value is not a finite number");
+    }
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     double out = 0.0;
@@ -180,10 +187,16 @@ bool PlayerProgress::IsItemUnlocked(std::string_view itemId) const {
     return std::find(unlockedItems.begin(), unlockedItems.end(), itemId) != unlockedItems.end();
 }
 
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
 void PlayerProgress::AddItem(const std::string& itemId, std::int32_t count) {
     const auto [it, inserted] = inventory.try_emplace(itemId, count);
     if (!inserted) {
-        it->second += count;
+        it->second = SaturatingAdd(it->second, count);
     }
 }
 
@@ -192,7 +205,10 @@ bool PlayerProgress::RemoveItem(const std::string& itemId, std::int32_t count) {
     if (it == inventory.end() || it->second < count) {
         return false;
     }
-    it->second -= count;
+    // A negative count adds; the sum stops at the 32-bit limit.
+    it->second = count == std::numeric_limits<std::int32_t>::min()
+                     ? SaturatingAdd(SaturatingAdd(it->second, std::numeric_limits<std::int32_t>::max()), 1)
+                     : SaturatingAdd(it->second, -count);
     if (it->second <= 0) {
         inventory.erase(it);
     }

@@ -11,6 +11,10 @@
 
 namespace Data {
 
+// a + b held to the 32-bit range: amounts of progress (coins, experience, item counts) stop at the
+// limits instead of wrapping round, so a large reward never turns a balance negative.
+std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);
+
 // The player's persistent document: level, experience, coins, position, unlocked items, item
 // counts, play time, and the shelter (placed objects, level, last position there). Edited in place
 // by the progress service and saved whole; no operation saves by itself. Main thread.
@@ -79,7 +83,8 @@ public:
     // Raises the shelter level by one below the maximum; false at the maximum.
     bool UpgradeShelter();
 
-    // The stored form: one line of JSON. See PlayerProgress.cpp for the keys.
+    // The stored form: one line of JSON. See PlayerProgress.cpp for the keys. Throws
+    // std::invalid_argument when a float field is infinite or NaN, which JSON cannot hold.
     std::string ToJson() const;
     // Reads a stored text over a new document: keys present replace fields, keys missing keep the
     // new document's values; the former keys of the shelter fields are understood. Throws

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -16,9 +17,12 @@ public:
     // A handler with its event type erased, as the implementation stores it.
     struct ErasedHandler {
         const void* owner = nullptr;
+        std::optional<std::weak_ptr<const void>> life;  // watched owners only
         std::string operation;
         std::function<void(const void*)> call;
 
+        // True once a watched owner is gone: the handler must never be called again.
+        bool Ended() const { return life && life->expired(); }
         bool SameAs(const ErasedHandler& other) const {
             return owner == other.owner && operation == other.operation;
         }
@@ -67,6 +71,7 @@ private:
     static ErasedHandler Erase(const EventHandler<T>& handler) {
         ErasedHandler erased;
         erased.owner = handler.Owner();
+        erased.life = handler.Life();
         erased.operation = handler.Operation();
         erased.call = [function = handler.Call()](const void* evt) { function(*static_cast<const T*>(evt)); };
         return erased;

@@ -18,8 +18,8 @@ using Logging::Logger;
 AssetBundleManager::AssetBundleManager() = default;
 
 AssetBundleManager::AssetBundleManager(std::shared_ptr<Engine::Content::IBundleSource> bundleSource,
-                                       double downloadTimeoutSeconds)
-    : source(std::move(bundleSource)), downloadTimeout(downloadTimeoutSeconds) {}
+                                       double downloadStallSeconds)
+    : source(std::move(bundleSource)), downloadStall(downloadStallSeconds) {}
 
 Engine::Content::IBundleSource& AssetBundleManager::Source() {
     if (!source) {
@@ -92,7 +92,9 @@ Engine::Async::Task<std::shared_ptr<Bundle>> AssetBundleManager::LoadBundleAsync
         if (loadedBundles.contains(name)) {
             continue;
         }
-        const Models::ContentBundleInfo* info = GetPlatformInfo(bundleIndex[name].get());
+        const auto indexed = bundleIndex.find(name);
+        const Models::ContentBundleInfo* info =
+            GetPlatformInfo(indexed != bundleIndex.end() ? indexed->second.get() : nullptr);
         // A negative size from the catalog counts as unknown.
         const std::int64_t size = info != nullptr ? std::max<std::int64_t>(info->size, 0) : 0;
         sizes[name] = size;
@@ -115,8 +117,16 @@ Engine::Async::Task<std::shared_ptr<Bundle>> AssetBundleManager::LoadBundleAsync
             counted.push_back(name);
             continue;
         }
-        // The entry is held by value: a SetCatalog during the download must not pull it away.
-        const std::shared_ptr<const Models::ContentBundleEntry> entry = bundleIndex[name];
+        // Looked up afresh for each bundle, as the catalog may have been replaced while an earlier
+        // one downloaded: the current catalog's entry is used, and a bundle it no longer lists fails
+        // the load. The entry is held by value so that a later replacement cannot pull it away.
+        const auto indexed = bundleIndex.find(name);
+        if (indexed == bundleIndex.end()) {
+            Logger::Error("Bundle '" + name + "' not found in catalog", TAG);
+            rollBack();
+            co_return nullptr;
+        }
+        const std::shared_ptr<const Models::ContentBundleEntry> entry = indexed->second;
         const Models::ContentBundleInfo* info = GetPlatformInfo(entry.get());
         if (info == nullptr) {
             Logger::Error("Bundle '" + name + "' has no platform-specific info for current platform", TAG);
@@ -188,7 +198,7 @@ Engine::Async::Task<std::shared_ptr<Bundle>> AssetBundleManager::DownloadBundleA
         } else {
             try {
                 bundle = co_await Source().LoadAsync(url, BundleVersionOf(platformInfo.hash), onProgress,
-                                                     downloadTimeout);
+                                                     downloadStall);
             } catch (const Engine::Content::BundleError& error) {
                 failure = error.what();
             }

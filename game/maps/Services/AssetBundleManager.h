@@ -16,19 +16,19 @@ namespace Services {
 // counts references: each load adds one reference to every bundle of its plan and each release takes
 // the references of one earlier load of that name away again, so bundles shared by several loads stay
 // loaded exactly as long as one of those loads is held. Overlapping loads of one missing bundle share
-// its download. A load that fails gives back the references it had taken. Downloads time out.
+// its download. A load that fails gives back the references it had taken. A download that stalls fails.
 // Main thread only.
 class AssetBundleManager final : public Interfaces::IAssetBundleManager {
 public:
     static constexpr std::string_view TAG = "AssetBundleManager";
-    // A bundle download that has not finished in this time fails, so a stalled transfer cannot hold
-    // the loading screen for ever.
-    static constexpr double DOWNLOAD_TIMEOUT_SECONDS = 120.0;
+    // A bundle download that receives nothing for this long fails, so a stalled transfer cannot hold
+    // the loading screen for ever; a large bundle on a slow link that keeps receiving is never cut off.
+    static constexpr double DOWNLOAD_STALL_SECONDS = 30.0;
 
     // The versioned cache in the persistent data folder ("bundles"), with a client of its own.
     AssetBundleManager();
     explicit AssetBundleManager(std::shared_ptr<Engine::Content::IBundleSource> bundleSource,
-                                double downloadTimeoutSeconds = DOWNLOAD_TIMEOUT_SECONDS);
+                                double downloadStallSeconds = DOWNLOAD_STALL_SECONDS);
 
     void SetCatalog(std::shared_ptr<const Models::ContentCatalog> newCatalog) override;
     Engine::Async::Task<std::shared_ptr<Engine::Content::Bundle>> LoadBundleAsync(
@@ -59,7 +59,7 @@ private:
     // Downloads under way, joined by overlapping loads of the same bundle.
     std::map<std::string, Engine::Async::Task<std::shared_ptr<Engine::Content::Bundle>>> downloads;
     std::shared_ptr<Engine::Content::IBundleSource> source;
-    double downloadTimeout = DOWNLOAD_TIMEOUT_SECONDS;
+    double downloadStall = DOWNLOAD_STALL_SECONDS;
 };
 
 }  // namespace Services

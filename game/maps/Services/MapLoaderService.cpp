@@ -23,16 +23,16 @@ using Logging::Logger;
 MapLoaderService::MapLoaderService(std::shared_ptr<Interfaces::IMetaserverService> metaserver,
                                    std::shared_ptr<Interfaces::IAssetBundleManager> bundles)
     : MapLoaderService(std::move(metaserver), std::move(bundles), nullptr,
-                       AssetBundleManager::DOWNLOAD_TIMEOUT_SECONDS) {}
+                       AssetBundleManager::DOWNLOAD_STALL_SECONDS) {}
 
 MapLoaderService::MapLoaderService(std::shared_ptr<Interfaces::IMetaserverService> metaserver,
                                    std::shared_ptr<Interfaces::IAssetBundleManager> bundles,
                                    std::shared_ptr<Engine::Content::IBundleSource> source,
-                                   double downloadTimeoutSeconds)
+                                   double downloadStallSeconds)
     : metaserverService(std::move(metaserver)),
       bundleManager(std::move(bundles)),
       directSource(std::move(source)),
-      downloadTimeout(downloadTimeoutSeconds) {}
+      downloadStall(downloadStallSeconds) {}
 
 Engine::Content::IBundleSource& MapLoaderService::DirectSource() {
     if (!directSource) {
@@ -225,7 +225,7 @@ Engine::Async::Task<std::shared_ptr<Bundle>> MapLoaderService::LegacyDownloadBun
             try {
                 auto scaled = onProgress ? ProgressHandler([onProgress](float p) { onProgress(p * 0.95f); })
                                          : ProgressHandler();
-                bundle = co_await DirectSource().LoadAsync(url, version, scaled, downloadTimeout);
+                bundle = co_await DirectSource().LoadAsync(url, version, scaled, downloadStall);
             } catch (const Engine::Content::BundleError& error) {
                 failure = error.what();
             }

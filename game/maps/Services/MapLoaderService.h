@@ -23,11 +23,12 @@ public:
 
     MapLoaderService(std::shared_ptr<Interfaces::IMetaserverService> metaserver,
                      std::shared_ptr<Interfaces::IAssetBundleManager> bundles);
-    // With the source of the direct downloads (by default the versioned cache of the data folder).
+    // With the source of the direct downloads (by default the versioned cache of the data folder) and
+    // the stall limit of every download.
     MapLoaderService(std::shared_ptr<Interfaces::IMetaserverService> metaserver,
                      std::shared_ptr<Interfaces::IAssetBundleManager> bundles,
                      std::shared_ptr<Engine::Content::IBundleSource> directSource,
-                     double downloadTimeoutSeconds);
+                     double downloadStallSeconds);
 
     bool IsCatalogLoaded() const override { return catalog != nullptr; }
     std::optional<std::string> CatalogVersion() const override;
@@ -58,7 +59,7 @@ private:
     std::map<std::string, Engine::Scene::Ref<Engine::Scene::GameObject>> loadedMaps;
     std::map<std::string, std::string> mapToBundleName;
     std::shared_ptr<Engine::Content::IBundleSource> directSource;
-    double downloadTimeout;
+    double downloadStall;
 };
 
 }  // namespace Services

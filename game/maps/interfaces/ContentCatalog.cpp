@@ -2,36 +2,79 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 namespace Models {
 namespace {
 
 using Json = nlohmann::json;
 
-std::optional<std::string> Text(const Json& object, const char* key) {
+// A catalog that cannot be read as a whole: too large, or a listed field of the wrong type.
+struct Refused {};
+
+// A listed key that is present and not null: its value must be of the field's type.
+const Json* Field(const Json& object, const char* key) {
     const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) {
+    if (found == object.end() || found->is_null()) {
+        return nullptr;
+    }
+    return &*found;
+}
+
+std::optional<std::string> Text(const Json& object, const char* key) {
+    const Json* value = Field(object, key);
+    if (value == nullptr) {
         return std::nullopt;
     }
-    return found->get<std::string>();
+    if (!value->is_string()) {
+        throw Refused{};
+    }
+    return value->get<std::string>();
+}
+
+const Json* Object(const Json& object, const char* key) {
+    const Json* value = Field(object, key);
+    if (value != nullptr && !value->is_object()) {
+        throw Refused{};
+    }
+    return value;
+}
+
+const Json* Array(const Json& object, const char* key) {
+    const Json* value = Field(object, key);
+    if (value == nullptr) {
+        return nullptr;
+    }
+    if (!value->is_array() || value->size() > ContentCatalog::MAX_ENTRIES) {
+        throw Refused{};
+    }
+    return value;
 }
 
 std::optional<ContentBundleInfo> BundleInfo(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_object()) {
+    const Json* found = Object(object, key);
+    if (found == nullptr) {
         return std::nullopt;
     }
     ContentBundleInfo info;
     info.url = Text(*found, "url");
     info.hash = Text(*found, "hash");
-    if (const auto size = found->find("size"); size != found->end() && size->is_number_integer()) {
+    if (const Json* size = Field(*found, "size")) {
+        const bool fits = size->is_number_integer() &&
+                          (!size->is_number_unsigned() ||
+                           size->get<std::uint64_t>() <=
+                               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+        if (!fits) {
+            throw Refused{};
+        }
         info.size = size->get<std::int64_t>();
     }
     return info;
 }
 
 std::optional<ContentPlatforms> Platforms(const Json& object) {
-    const auto found = object.find("platforms");
-    if (found == object.end() || !found->is_object()) {
+    const Json* found = Object(object, "platforms");
+    if (found == nullptr) {
         return std::nullopt;
     }
     ContentPlatforms platforms;
@@ -41,21 +84,22 @@ std::optional<ContentPlatforms> Platforms(const Json& object) {
     return platforms;
 }
 
-struct TooLarge {};
-
 template <typename T, typename Read>
 std::optional<std::vector<std::shared_ptr<T>>> List(const Json& object, const char* key, Read read) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_array()) {
+    const Json* found = Array(object, key);
+    if (found == nullptr) {
         return std::nullopt;
-    }
-    if (found->size() > ContentCatalog::MAX_ENTRIES) {
-        throw TooLarge{};
     }
     std::vector<std::shared_ptr<T>> items;
     items.reserve(found->size());
     for (const Json& item : *found) {
-        items.push_back(item.is_object() ? std::make_shared<T>(read(item)) : nullptr);
+        if (item.is_null()) {
+            items.push_back(nullptr);
+        } else if (item.is_object()) {
+            items.push_back(std::make_shared<T>(read(item)));
+        } else {
+            throw Refused{};
+        }
     }
     return items;
 }
@@ -68,11 +112,11 @@ std::shared_ptr<ContentCatalog> ContentCatalog::Parse(std::string_view json) {
         return nullptr;
     }
     auto catalog = std::make_shared<ContentCatalog>();
-    catalog->version = Text(root, "version");
-    catalog->catalog_hash = Text(root, "catalog_hash");
-    catalog->channel = Text(root, "channel");
-    catalog->updated_at = Text(root, "updated_at");
     try {
+        catalog->version = Text(root, "version");
+        catalog->catalog_hash = Text(root, "catalog_hash");
+        catalog->channel = Text(root, "channel");
+        catalog->updated_at = Text(root, "updated_at");
         catalog->maps = List<ContentMapInfo>(root, "maps", [](const Json& item) {
             ContentMapInfo map;
             map.slug = Text(item, "slug");
@@ -88,14 +132,13 @@ std::shared_ptr<ContentCatalog> ContentCatalog::Parse(std::string_view json) {
             entry.name = Text(item, "name");
             entry.type = Text(item, "type");
             entry.entry_asset = Text(item, "entry_asset");
-            if (const auto found = item.find("depends_on"); found != item.end() && found->is_array()) {
-                if (found->size() > MAX_ENTRIES) {
-                    throw TooLarge{};
-                }
+            if (const Json* found = Array(item, "depends_on")) {
                 std::vector<std::string> names;
                 for (const Json& name : *found) {
                     if (name.is_string()) {
                         names.push_back(name.get<std::string>());
+                    } else if (!name.is_null()) {
+                        throw Refused{};
                     }
                 }
                 entry.depends_on = std::move(names);
@@ -103,7 +146,7 @@ std::shared_ptr<ContentCatalog> ContentCatalog::Parse(std::string_view json) {
             entry.platforms = Platforms(item);
             return entry;
         });
-    } catch (const TooLarge&) {
+    } catch (const Refused&) {
         return nullptr;
     }
     return catalog;

@@ -49,8 +49,9 @@ struct ContentCatalog {
     std::optional<std::vector<std::shared_ptr<ContentMapInfo>>> maps;
     std::optional<std::vector<std::shared_ptr<ContentBundleEntry>>> bundles;
 
-    // Reads a catalog; null when the text is not a JSON object. A value of the wrong type counts as
-    // missing. Arrays longer than MAX_ENTRIES are refused (null), as the text comes from the network.
+    // Reads a catalog; null when the text is not a JSON object or any listed field holds a value of
+    // the wrong type (a null counts as missing), so that a damaged catalog never passes for an empty
+    // one. Arrays longer than MAX_ENTRIES are refused (null), as the text comes from the network.
     static std::shared_ptr<ContentCatalog> Parse(std::string_view json);
     static constexpr std::size_t MAX_ENTRIES = 10000;
 };

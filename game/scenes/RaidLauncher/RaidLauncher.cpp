@@ -30,22 +30,8 @@ constexpr std::string_view SHELTER_SCENE = "Shelter";
 constexpr std::string_view RAID_OFFLINE_SCENE = "RaidOffline";
 constexpr std::string_view RAID_SCENE = "Raid";
 
-// The status and accept replies carry their record under "data".
-struct MatchmakingStatusWrapper {
-    std::optional<MatchmakingStatus> data;
-};
-
-struct AcceptMatchWrapper {
-    std::optional<Models::AcceptMatchResponse> data;
-};
-
-void from_json(const nlohmann::json& json, MatchmakingStatusWrapper& record) {
-    Models::ModelJson::Read(json, "data", record.data);
-}
-
-void from_json(const nlohmann::json& json, AcceptMatchWrapper& record) {
-    Models::ModelJson::Read(json, "data", record.data);
-}
+using Models::AcceptMatchWrapper;
+using Models::MatchmakingStatusWrapper;
 
 template <typename T>
 T ParseReply(const MetaserverResponse& response) {

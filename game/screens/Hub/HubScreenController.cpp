@@ -160,28 +160,36 @@ Engine::Async::Task<void> HubScreenController::RefreshStartButtonAsync() {
             co_await playerProgressService->LoadProgressAsync();
         }
         const std::shared_ptr<const Data::PlayerProgress> progress = HeldProgress(*playerProgressService);
-        if (IsFreshProgress(progress.get())) {
-            if (startText) {
-                startText->SetText("НАЧАТЬ ИГРУ");
-            }
-            if (startSubtitle) {
-                startSubtitle->SetText("Перейти в убежище");
-            }
+        if (!playerProgressService->IsProgressLoaded()) {
+            // The held document does not reflect storage: a returning player must not be told that a
+            // new game starts.
+            ShowLoadFailure();
+        } else if (IsFreshProgress(progress.get())) {
+            SetStartCaptions("НАЧАТЬ ИГРУ", "Перейти в убежище");
         } else {
-            if (startText) {
-                startText->SetText("ПРОДОЛЖИТЬ");
-            }
-            if (startSubtitle) {
-                startSubtitle->SetText(
-                    Utils::Format("Уровень {0} · Монет {1}", progress->Level(), progress->Coins()));
-            }
+            SetStartCaptions("ПРОДОЛЖИТЬ",
+                             Utils::Format("Уровень {0} · Монет {1}", progress->Level(), progress->Coins()));
         }
     } catch (const std::exception& exception) {
         failure = exception.what();
     }
     if (!failure.empty()) {
         Logging::Logger::Warning("Не удалось обновить кнопку старта: " + failure, TAG);
+        ShowLoadFailure();
     }
+}
+
+void HubScreenController::SetStartCaptions(const std::string& text, const std::string& subtitle) {
+    if (startText) {
+        startText->SetText(text);
+    }
+    if (startSubtitle) {
+        startSubtitle->SetText(subtitle);
+    }
+}
+
+void HubScreenController::ShowLoadFailure() {
+    SetStartCaptions(LOAD_FAILED_TEXT, LOAD_FAILED_SUBTITLE);
 }
 
 void HubScreenController::OnStartGame() {

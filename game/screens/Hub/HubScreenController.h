@@ -35,6 +35,9 @@ public:
     static constexpr const char* HIDDEN_CLASS = "hidden";
     static constexpr const char* SHELTER_SCENE = "Shelter";
     static constexpr const char* MAIN_MENU_SCENE = "MainMenu";
+    // The start button's captions while the stored progress could not be read.
+    static constexpr const char* LOAD_FAILED_TEXT = "ИГРАТЬ";
+    static constexpr const char* LOAD_FAILED_SUBTITLE = "Не удалось загрузить прогресс";
 
     HubScreenController();
 
@@ -68,6 +71,8 @@ private:
     void OnMenuSettings();
     Engine::Async::Task<void> OnMenuLogout();
     Engine::Async::Task<void> RefreshStartButtonAsync();
+    void SetStartCaptions(const std::string& text, const std::string& subtitle);
+    void ShowLoadFailure();
 
     std::shared_ptr<Interfaces::IMetaserverService> metaserverService;
     std::shared_ptr<Interfaces::IThemeService> themeService;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -35,6 +36,18 @@ protected:
         server.Get("/bundles/forest", [this](const httplib::Request&, httplib::Response& response) {
             ++downloads;
             response.set_content(served, "application/zip");
+        });
+        // The same bundle in small pieces with pauses between them: slow, but always receiving.
+        server.Get("/bundles/slow", [this](const httplib::Request&, httplib::Response& response) {
+            const std::string content = served;
+            response.set_content_provider(
+                content.size(), "application/zip",
+                [content](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    const std::size_t piece = std::max<std::size_t>(content.size() / 8, 1);
+                    sink.write(content.data() + offset, std::min(piece, content.size() - offset));
+                    return true;
+                });
         });
         server.set_keep_alive_max_count(1);  // no idle connection delays stop()
         port = server.bind_to_any_port("127.0.0.1");
@@ -106,6 +119,16 @@ TEST_F(BundleCacheTest, TruncatedArchiveIsRefusedAndNotKept) {
     served = served.substr(0, served.size() / 2);
     EXPECT_THROW((void)Await(cache.LoadAsync(url, "3333", nullptr, 10.0)), BundleError);
     EXPECT_FALSE(cache.IsCached(url, "3333"));
+}
+
+TEST_F(BundleCacheTest, SlowDownloadLongerThanTheStallLimitStillArrives) {
+    BundleCache cache(folder, http);
+    const std::string slowUrl = "http://127.0.0.1:" + std::to_string(port) + "/bundles/slow";
+    const auto started = std::chrono::steady_clock::now();
+    auto bundle = Await(cache.LoadAsync(slowUrl, "4444", nullptr, 0.5));
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_EQ(bundle->LoadText("map.tmx"), "v1");
+    EXPECT_TRUE(cache.IsCached(slowUrl, "4444"));
 }
 
 TEST_F(BundleCacheTest, WithoutAUsableVersionNothingIsCached) {

@@ -410,6 +410,82 @@ TEST_F(HttpClientTest, DownloadToMemoryReportsProgressEndingAtOne) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
+TEST_F(HttpClientTest, SlowDownloadThatKeepsReceivingOutlastsItsStallLimit) {
+    const std::string content(8 * 4096, 's');
+    local.server.Get("/slow", [&content](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(content.size(), "application/octet-stream",
+                                      [&content](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                          sink.write(content.data() + offset, 4096);
+                                          return true;
+                                      });
+    });
+    HttpRequest request;
+    request.url = local.Url("/slow");
+    request.stallTimeoutSeconds = 0.5;
+
+    const auto started = std::chrono::steady_clock::now();
+    Async::Task<HttpResponse> task = client.DownloadToFileAsync(request, directory / "slow.bin", nullptr);
+    ASSERT_TRUE(RunUntilDone(task));
+
+    EXPECT_TRUE(task.Result().Succeeded()) << task.Result().error;
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));  // 2x the limit
+    EXPECT_EQ(ReadFile(directory / "slow.bin"), content);
+}
+
+struct StallCase {
+    std::string name;
+    bool headersFirst;  // the reply starts, then stops in the middle of the body
+};
+
+void PrintTo(const StallCase& stall, std::ostream* out) {
+    *out << stall.name;
+}
+
+class HttpClientStallTest : public HttpClientTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(HttpClientStallTest, TransferThatReceivesNothingForItsStallLimitFailsAndLeavesNoFile) {
+    const std::string content(64 * 1024, 'x');
+    if (GetParam().headersFirst) {
+        local.server.Get("/stall", [this, &content](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(
+                content.size(), "application/octet-stream",
+                [this, &content](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset > 0) {
+                        local.WaitForRelease();
+                        return false;
+                    }
+                    sink.write(content.data(), 16 * 1024);
+                    return true;
+                });
+        });
+    } else {
+        local.server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            local.WaitForRelease();
+            response.set_content("late", "text/plain");
+        });
+    }
+    HttpRequest request;
+    request.url = local.Url("/stall");
+    request.stallTimeoutSeconds = 0.3;
+
+    const auto started = std::chrono::steady_clock::now();
+    Async::Task<HttpResponse> task = client.DownloadToFileAsync(request, directory / "stall.bin", nullptr);
+    ASSERT_TRUE(RunUntilDone(task));
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    local.Release();
+
+    EXPECT_EQ(task.Result().statusCode, 0);
+    EXPECT_EQ(task.Result().error, "Transfer stalled: nothing received for 0.3 s");
+    EXPECT_GE(elapsed, std::chrono::milliseconds(290));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_TRUE(FilesInDirectory().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, HttpClientStallTest,
+                         ::testing::Values(StallCase{"BeforeTheReply", false}, StallCase{"InTheBody", true}),
+                         [](const ::testing::TestParamInfo<StallCase>& param) { return param.param.name; });
+
 TEST_F(HttpClientTest, FailedDownloadsLeaveTheOldFileAndNoPartialFile) {
     const std::string content(256 * 1024, 'n');
     ServeInPieces(local.server, "/cut", content, 64 * 1024);

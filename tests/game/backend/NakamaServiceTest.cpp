@@ -399,6 +399,60 @@ TEST_F(NakamaServiceTest, FailedStorageCallsFailDistinctFromNothingStored) {
                  Interfaces::NakamaStorageError);
 }
 
+// A 200 read reply of the wrong shape is a failed read, never "nothing stored" (which a caller
+// would answer by writing a new document over the stored one). "$UID" stands for the signed-in user.
+struct StorageReplyCase {
+    std::string name;
+    std::string body;
+    bool nothingStored;  // else the read must fail
+};
+
+class StorageReadReplies : public NakamaServiceTest,
+                           public ::testing::WithParamInterface<StorageReplyCase> {};
+
+TEST_P(StorageReadReplies, OnlyAnEmptyReplyMeansNothingStored) {
+    auto service = SignedInService();
+    const std::string body =
+        std::regex_replace(GetParam().body, std::regex(R"(\$UID)"), service->Session()->UserId());
+    server.SetFault("/v2/storage", 200, body);
+
+    const auto read = service->LoadDataAsync("player_progress", "main_progress");
+
+    if (GetParam().nothingStored) {
+        EXPECT_FALSE(Await(read).has_value());
+    } else {
+        EXPECT_THROW(Await(read), Interfaces::NakamaStorageError);
+    }
+}
+
+#define STORED_OBJECT(collection, key, owner, value)                                        \
+    R"({"objects":[{"collection":")" collection R"(","key":")" key R"(","user_id":")" owner \
+    R"(","version":"v1","value":)" value "}]}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, StorageReadReplies,
+    ::testing::Values(
+        StorageReplyCase{"NoObjects", "{}", true}, StorageReplyCase{"EmptyList", R"({"objects":[]})", true},
+        StorageReplyCase{"ObjectsNull", R"({"objects":null})", false},
+        StorageReplyCase{"ObjectsNotAList", R"({"objects":{"value":"{}"}})", false},
+        StorageReplyCase{"ObjectNotAnObject", R"({"objects":[7]})", false},
+        StorageReplyCase{"ValueNotAString",
+                         STORED_OBJECT("player_progress", "main_progress", "$UID", R"({"coins":500})"),
+                         false},
+        StorageReplyCase{"NoValue", R"({"objects":[{"collection":"player_progress","key":"main_progress"}]})",
+                         false},
+        StorageReplyCase{"AnotherCollection",
+                         STORED_OBJECT("matches", "main_progress", "$UID", R"("{\"coins\":1}")"), false},
+        StorageReplyCase{"AnotherKey",
+                         STORED_OBJECT("player_progress", "slot2", "$UID", R"("{\"coins\":1}")"), false},
+        StorageReplyCase{"AnotherOwner",
+                         STORED_OBJECT("player_progress", "main_progress",
+                                       "00000000-0000-0000-0000-000000000000", R"("{\"coins\":1}")"),
+                         false}),
+    [](const ::testing::TestParamInfo<StorageReplyCase>& param) { return param.param.name; });
+
+#undef STORED_OBJECT
+
 TEST_F(NakamaServiceTest, CreatedMatchIsStoredUnderItsKey) {
     auto service = SignedInService();
 

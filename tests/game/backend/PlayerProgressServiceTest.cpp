@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -117,6 +118,7 @@ TEST_F(PlayerProgressServiceTest, UnreachableServerDuringLoadKeepsTheHeldDocumen
 
 TEST_F(PlayerProgressServiceTest, FailedWriteIsReportedAndTheCallerMaySaveAgain) {
     SignIn();
+    ASSERT_TRUE(Await(progress->LoadProgressAsync()));
     server.SetFault("/v2/storage", 500, R"({"code":13,"message":"disk full"})");
     Engine::ConsoleCapture console;
 
@@ -143,6 +145,7 @@ TEST_F(PlayerProgressServiceTest, NotSignedInNeitherReadsNorWrites) {
 
 TEST_F(PlayerProgressServiceTest, SavingAnotherDocumentLeavesTheHeldOne) {
     SignIn();
+    ASSERT_TRUE(Await(progress->LoadProgressAsync()));
     auto other = std::make_shared<Data::PlayerProgress>();
     other->SetCoins(99);
 
@@ -152,6 +155,88 @@ TEST_F(PlayerProgressServiceTest, SavingAnotherDocumentLeavesTheHeldOne) {
 
     ASSERT_TRUE(Await(progress->LoadProgressAsync()));
     EXPECT_EQ(progress->PlayerProgress()->Coins(), 99);
+}
+
+// The coins another run of the same device stored, read back with a client of its own.
+class StoredCoins {
+public:
+    explicit StoredCoins(std::shared_ptr<Engine::Net::IHttpTransport> transport)
+        : nakama(std::make_shared<Services::NakamaService>(nullptr, std::move(transport))) {}
+
+    Engine::Async::Task<bool> SignIn() { return nakama->AuthenticateAsync(); }
+    Engine::Async::Task<void> Write(int coins) {
+        return nakama->SaveDataAsync(PlayerProgressService::PROGRESS_COLLECTION,
+                                     PlayerProgressService::PROGRESS_KEY,
+                                     nlohmann::json{{"coins", coins}}.dump());
+    }
+    Engine::Async::Task<std::optional<std::string>> Read() {
+        return nakama->LoadDataAsync(PlayerProgressService::PROGRESS_COLLECTION,
+                                     PlayerProgressService::PROGRESS_KEY);
+    }
+
+private:
+    std::shared_ptr<Services::NakamaService> nakama;
+};
+
+TEST_F(PlayerProgressServiceTest, SaveAfterAFailedFirstLoadLeavesTheStoredDocument) {
+    StoredCoins other(http);
+    ASSERT_TRUE(Await(other.SignIn()));
+    Await(other.Write(500));
+    SignIn();
+    server.SetFault("/v2/storage", 503, R"({"code":14,"message":"unavailable"})");
+    ASSERT_FALSE(Await(progress->LoadProgressAsync()));
+    server.ClearFaults();
+    Engine::ConsoleCapture console;
+
+    EXPECT_FALSE(Await(progress->SaveProgressAsync()));
+
+    EXPECT_TRUE(console.Contains("[PlayerProgressService] Ошибка сохранения прогресса: "));
+    EXPECT_EQ(StorageWrites(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(*Await(other.Read()))["coins"], 500);
+}
+
+TEST_F(PlayerProgressServiceTest, ADocumentWrittenSinceTheReadIsNotOverwritten) {
+    SignIn();
+    ASSERT_TRUE(Await(progress->LoadProgressAsync()));
+    // Another run of the same account stores its coins after this one read.
+    StoredCoins other(http);
+    ASSERT_TRUE(Await(other.SignIn()));
+    Await(other.Write(500));
+    progress->AddCoins(3);
+    Engine::ConsoleCapture console;
+
+    EXPECT_FALSE(Await(progress->SaveProgressAsync()));
+
+    EXPECT_TRUE(console.Contains("version check failed"));
+    EXPECT_EQ(nlohmann::json::parse(*Await(other.Read()))["coins"], 500);
+    // Read again, the newer document is the base of the next save.
+    ASSERT_TRUE(Await(progress->LoadProgressAsync()));
+    progress->AddCoins(1);
+    EXPECT_TRUE(Await(progress->SaveProgressAsync()));
+    EXPECT_EQ(nlohmann::json::parse(*Await(other.Read()))["coins"], 501);
+}
+
+TEST_F(PlayerProgressServiceTest, QuickSavesWriteOneAtATimeAndTheLatestStateLast) {
+    SignIn();
+    ASSERT_TRUE(Await(progress->LoadProgressAsync()));
+    server.SetResponseDelay(std::chrono::milliseconds(100));
+
+    progress->AddCoins(1);
+    const auto first = progress->SaveProgressAsync();
+    progress->AddCoins(1);
+    const auto second = progress->SaveProgressAsync();
+    progress->AddCoins(1);
+    const auto third = progress->SaveProgressAsync();
+
+    EXPECT_TRUE(Await(first));
+    EXPECT_TRUE(Await(second));
+    EXPECT_TRUE(Await(third));
+    // The first write, then one for the two saves asked for while it ran.
+    EXPECT_EQ(StorageWrites(), 2u);
+    server.SetResponseDelay(std::chrono::milliseconds(0));
+    StoredCoins stored(http);
+    ASSERT_TRUE(Await(stored.SignIn()));
+    EXPECT_EQ(nlohmann::json::parse(*Await(stored.Read()))["coins"], 3);
 }
 
 TEST_F(PlayerProgressServiceTest, UnreadableStoredTextFailsTheLoadAndIsLeftAlone) {
@@ -265,6 +350,24 @@ TEST_F(PlayerProgressEdits, AmountsAddWithoutCapAndNamedLines) {
     EXPECT_EQ(progress->PlayerProgress()->Experience(), -20);
     EXPECT_TRUE(console.Contains("[PlayerProgressService] Добавлено опыта: -50, всего: -20"));
     EXPECT_TRUE(console.Contains("[PlayerProgressService] Добавлено монет: 12, всего: 12"));
+}
+
+TEST_F(PlayerProgressEdits, AmountsStopAtTheLimitsOfTheirRange) {
+    constexpr auto MAX = std::numeric_limits<std::int32_t>::max();
+    constexpr auto MIN = std::numeric_limits<std::int32_t>::min();
+    progress->AddCoins(MAX);
+    progress->AddCoins(1);
+    progress->AddExperience(MIN);
+    progress->AddExperience(-1);
+    progress->AddItem("ore", MAX);
+    progress->AddItem("ore", MAX);
+
+    EXPECT_EQ(progress->PlayerProgress()->Coins(), MAX);
+    EXPECT_EQ(progress->PlayerProgress()->Experience(), MIN);
+    EXPECT_EQ(progress->PlayerProgress()->GetItemCount("ore"), MAX);
+    EXPECT_TRUE(console.Contains("[PlayerProgressService] Добавлено монет: 1, всего: 2147483647"));
+    EXPECT_TRUE(progress->RemoveItem("ore", MIN));
+    EXPECT_EQ(progress->PlayerProgress()->GetItemCount("ore"), MAX);
 }
 
 TEST_F(PlayerProgressEdits, RemovingMoreThanHeldFailsWithAWarningAndChangesNothing) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "tests/support/FrameHarness.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -203,6 +207,70 @@ TEST_F(EventBusTest, InheritedMemberFunctionDispatchesToTheOverride) {
     bus.Publish(PlayerLeftEvent{});
     EXPECT_EQ(listener.derivedCalls, 1);
     EXPECT_EQ(listener.baseCalls, 0);
+}
+
+// A scene component that subscribes and never unsubscribes.
+class ForgetfulComponent final : public Engine::Scene::Component {
+public:
+    void OnLeft(const PlayerLeftEvent&) { ++(*calls); }
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+};
+
+// A service held by shared_ptr that never unsubscribes.
+class ForgetfulService final : public std::enable_shared_from_this<ForgetfulService> {
+public:
+    explicit ForgetfulService(int& counter) : calls(counter) {}
+    void OnLeft(const PlayerLeftEvent&) { ++calls; }
+    int& calls;
+};
+
+TEST_F(EventBusTest, SubscriptionsEndWithTheirDestroyedComponentOrReleasedService) {
+    TestSupport::FrameHarness harness;
+    auto& object = Engine::Scene::GameObject::Create("listener");
+    auto& component = object.AddComponent<ForgetfulComponent>();
+    const std::shared_ptr<int> componentCalls = component.calls;
+    bus.Subscribe(EventHandler<PlayerLeftEvent>::Of(&component, &ForgetfulComponent::OnLeft));
+    int serviceCalls = 0;
+    auto service = std::make_shared<ForgetfulService>(serviceCalls);
+    bus.Subscribe(EventHandler<PlayerLeftEvent>::Of(service.get(), &ForgetfulService::OnLeft));
+    bus.Subscribe(
+        EventHandler<PlayerLeftEvent>(service.get(), "OnLambda", [&](const auto&) { ++serviceCalls; }));
+    bus.Publish(PlayerLeftEvent{"p", ""});
+    EXPECT_EQ(*componentCalls, 1);
+    EXPECT_EQ(serviceCalls, 2);
+
+    Engine::Scene::Object::DestroyImmediate(object);
+    harness.Step();  // the component's memory is gone now
+    service.reset();
+    bus.Publish(PlayerLeftEvent{"p", ""});
+
+    EXPECT_EQ(*componentCalls, 1);
+    EXPECT_EQ(serviceCalls, 2);
+    EXPECT_EQ(bus.HandlerCount<PlayerLeftEvent>(), 0u);
+    EXPECT_FALSE(bus.HasEntry<PlayerLeftEvent>());
+}
+
+TEST_F(EventBusTest, OwnerDestroyedByAnEarlierHandlerIsNotCalledInTheSamePublication) {
+    TestSupport::FrameHarness harness;
+    auto& object = Engine::Scene::GameObject::Create("victim");
+    auto& victim = object.AddComponent<ForgetfulComponent>();
+    const std::shared_ptr<int> victimCalls = victim.calls;
+    Listener killer("killer", journal);
+    bus.Subscribe(EventHandler<PlayerLeftEvent>(&killer, "Destroy", [&](const PlayerLeftEvent&) {
+        Engine::Scene::Object::DestroyImmediate(object);
+    }));
+    bus.Subscribe(EventHandler<PlayerLeftEvent>::Of(&victim, &ForgetfulComponent::OnLeft));
+    bus.Publish(PlayerLeftEvent{"p", ""});
+    EXPECT_EQ(*victimCalls, 0);
+}
+
+TEST_F(EventBusTest, PlainOwnersStayUntilTheyUnsubscribe) {
+    Listener a("a", journal);
+    bus.Subscribe(a.Left());
+    bus.Publish(PlayerLeftEvent{"p", ""});
+    bus.Publish(PlayerLeftEvent{"q", ""});
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:p", "a:q"}));
+    EXPECT_EQ(bus.HandlerCount<PlayerLeftEvent>(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -251,15 +253,18 @@ TEST(PlayerProgress, UnreadableTextThrows) {
     EXPECT_ANY_THROW(PlayerProgress::FromJson("[]"));
 }
 
-// A float field holding a number beyond the float range would be written back as null and read
-// as the default the next time: the text is refused instead, before anything is overwritten.
-TEST(PlayerProgress, NumbersBeyondTheFloatRangeAreRefused) {
-    for (const char* text : {R"({"playTime":1e39})", R"({"playerPosition":{"x":-1e300,"y":0}})",
-                             R"({"shelterObjects":[{"objectId":"o","rotation":3.5e38}]})"}) {
-        EXPECT_ANY_THROW(PlayerProgress::FromJson(text)) << text;
-    }
-    const PlayerProgress largest = PlayerProgress::FromJson(R"({"playTime":3.4028234e38})");
-    EXPECT_EQ(PlayerProgress::FromJson(largest.ToJson()).ToJson(), largest.ToJson());
+TEST(PlayerProgress, FloatsBeyondFloatRangeAreRefusedNotTurnedIntoInfinity) {
+    EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"playTime":1e39})"));
+    EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"playerPosition":{"x":-1e39,"y":0}})"));
+    EXPECT_ANY_THROW(PlayerProgress::FromJson(R"({"shelterObjects":[{"rotation":1e300}]})"));
+    // The largest float, written as its shortest text, still reads back as itself.
+    PlayerProgress largest;
+    largest.SetPlayTime(std::numeric_limits<float>::max());
+    EXPECT_EQ(PlayerProgress::FromJson(largest.ToJson()).PlayTime(), std::numeric_limits<float>::max());
+
+    PlayerProgress infinite;
+    infinite.SetPlayTime(std::numeric_limits<float>::infinity());
+    EXPECT_THROW(infinite.ToJson(), std::invalid_argument);
 }
 
 struct Crop {

@@ -166,6 +166,38 @@ TEST_F(AssetBundleManagerTest, OverlappingLoadsShareOneDownloadAndCountTwice) {
     EXPECT_FALSE(manager.IsBundleLoaded("B"));
 }
 
+TEST_F(AssetBundleManagerTest, CatalogReplacedDuringADownloadIsTheOneTheRestOfThePlanUses) {
+    Catalog({Entry("A", {"B"}), Entry("B", {}), Entry("C", {"B"})});
+    source->heldBack.insert("https://cdn/B");
+    auto dropped = manager.LoadBundleAsync("A", nullptr);
+    auto moved = manager.LoadBundleAsync("C", nullptr);
+    Engine::Async::Scheduler::Main().RunFrame();
+
+    // The new catalog no longer lists A and serves C from elsewhere.
+    auto movedC = Entry("C", {"B"});
+    movedC->platforms->android->url = "https://cdn/C-v2";
+    source->Add("https://cdn/C-v2", "C", {"B"});
+    auto replacement = std::make_shared<Models::ContentCatalog>();
+    replacement->bundles = std::vector<std::shared_ptr<Models::ContentBundleEntry>>{Entry("B", {}), movedC};
+    manager.SetCatalog(replacement);
+    source->Release("https://cdn/B");
+    for (int i = 0; i < 10 && !(dropped.IsCompleted() && moved.IsCompleted()); ++i) {
+        Engine::Async::Scheduler::Main().RunFrame();
+    }
+
+    EXPECT_EQ(dropped.Result(), nullptr);
+    EXPECT_TRUE(log->Has("error", "Bundle 'A' not found in catalog"));
+    ASSERT_NE(moved.Result(), nullptr);
+    EXPECT_EQ(source->requests["https://cdn/C-v2"], 1);
+    EXPECT_EQ(source->requests.count("https://cdn/C"), 0u);
+    EXPECT_EQ(manager.RefCount("B"), 1);  // the failed load gave its reference back
+    EXPECT_FALSE(manager.IsBundleLoaded("A"));
+
+    // Nothing of the dropped name is left behind in the index: a later load just does not find it.
+    EXPECT_EQ(Load("A"), nullptr);
+    EXPECT_TRUE(log->Has("warning", "Bundle 'A' not found in catalog"));
+}
+
 TEST_F(AssetBundleManagerTest, LoadsWithoutACatalogOrANameOrAPlatformFailWithTheirLines) {
     EXPECT_EQ(Load("A"), nullptr);
     EXPECT_TRUE(log->Has("error", "Catalog not set, cannot resolve bundles"));

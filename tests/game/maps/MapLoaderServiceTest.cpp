@@ -90,6 +90,65 @@ TEST_F(MapLoaderServiceTest, LookupsPreferTheLocationSlugAndTheFirstBundleOfANam
     EXPECT_EQ(loader.CatalogVersion(), "2");
 }
 
+struct MalformedCatalog {
+    std::string name;
+    std::string json;
+};
+
+void PrintTo(const MalformedCatalog& catalog, std::ostream* out) {
+    *out << catalog.name;
+}
+
+class MalformedCatalogTest : public MapLoaderServiceTest,
+                             public ::testing::WithParamInterface<MalformedCatalog> {};
+
+TEST_P(MalformedCatalogTest, FailsTheCheckAndKeepsTheEarlierCatalogAndHash) {
+    ServeCatalog(R"({"version": "1", "catalog_hash": "good", "maps": [{"slug": "forest",
+        "bundle_name": "forest"}], "bundles": [{"name": "forest", "platforms": {"android":
+        {"url": "https://cdn/forest", "hash": "0123456789abcdef0123456789abcdef", "size": 10}}}]})");
+    source->Add("https://cdn/forest", "forest");
+    ASSERT_TRUE(Await(loader.CheckForUpdatesAsync()));
+
+    ServeCatalog(GetParam().json);
+    EXPECT_FALSE(Await(loader.CheckForUpdatesAsync()));
+
+    EXPECT_TRUE(log->Has("warning", "Failed to parse content catalog"));
+    EXPECT_EQ(loader.CatalogVersion(), "1");
+    EXPECT_TRUE(loader.IsMapAvailable("forest"));
+    EXPECT_EQ(
+        Engine::Platform::Preferences::Shared().GetString(Services::MapLoaderService::CatalogHashPrefKey, ""),
+        "good");
+    EXPECT_NE(Await(manager->LoadBundleAsync("forest", nullptr)), nullptr);  // the manager kept it too
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogs, MalformedCatalogTest,
+    ::testing::Values(
+        MalformedCatalog{"MapsIsText",
+                         R"({"version": "2", "catalog_hash": "bad", "maps": "x", "bundles": []})"},
+        MalformedCatalog{"BundlesIsAnObject", R"({"version": "2", "catalog_hash": "bad", "bundles": {}})"},
+        MalformedCatalog{"VersionIsANumber", R"({"version": 2, "catalog_hash": "bad"})"},
+        MalformedCatalog{"MapEntryIsText", R"({"version": "2", "catalog_hash": "bad", "maps": ["forest"]})"},
+        MalformedCatalog{"SizeIsText",
+                         R"({"version": "2", "catalog_hash": "bad", "bundles": [{"name": "forest",
+            "platforms": {"android": {"url": "https://cdn/forest", "size": "10"}}}]})"},
+        MalformedCatalog{
+            "DependencyIsANumber",
+            R"({"version": "2", "catalog_hash": "bad", "bundles": [{"name": "a", "depends_on": [1]}]})"},
+        MalformedCatalog{
+            "PlatformsIsAList",
+            R"({"version": "2", "catalog_hash": "bad", "maps": [{"slug": "a", "platforms": []}]})"}),
+    [](const ::testing::TestParamInfo<MalformedCatalog>& param) { return param.param.name; });
+
+TEST_F(MapLoaderServiceTest, NullValuesReadAsAbsentFields) {
+    ServeCatalog(R"({"version": "3", "catalog_hash": null, "maps": [null, {"slug": "a",
+        "entry_asset": null}], "bundles": null})");
+    EXPECT_TRUE(Await(loader.CheckForUpdatesAsync()));
+    EXPECT_EQ(loader.CatalogVersion(), "3");
+    ASSERT_NE(loader.GetMapInfo("a"), nullptr);
+    EXPECT_FALSE(loader.GetMapInfo("a")->entry_asset.has_value());
+}
+
 TEST_F(MapLoaderServiceTest, DirectRoadKeepsProgressBelowTheFinalStepAndFallsBackToTheFirstTemplate) {
     ServeCatalog(
         R"({"version": "1", "catalog_hash": "h", "maps": [{"slug": "field", "bundle_name": "",

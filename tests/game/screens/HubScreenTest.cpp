@@ -122,22 +122,33 @@ TEST_F(HubScreen, LoadedProgressIsNotLoadedAgain) {
     EXPECT_EQ(driver.Text("start-subtitle"), "Уровень 4 · Монет 0");
 }
 
-TEST_F(HubScreen, AFailedRefreshKeepsTheMarkupCaptionsAndWarns) {
+// A returning player whose progress could not be read must not be offered a new game, whether the
+// load answered false or threw.
+class HubScreenLoadFailure : public HubScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HubScreenLoadFailure, ShowsTheFailureNotTheNewGameCaptions) {
+    const bool throws = GetParam();
     Engine::ConsoleCapture console;
     ShowHub();
-    progress->FailLoad("storage exploded");
+    if (throws) {
+        progress->FailLoad("storage exploded");
+    } else {
+        progress->FinishLoad(false);
+    }
     harness.Step();
-    EXPECT_TRUE(console.Contains("Не удалось обновить кнопку старта: storage exploded"));
-    EXPECT_EQ(driver.Text("start-text"), "НАЧАТЬ ИГРУ");
+
+    EXPECT_EQ(driver.Text("start-text"), HubScreenController::LOAD_FAILED_TEXT);
+    EXPECT_EQ(driver.Text("start-subtitle"), HubScreenController::LOAD_FAILED_SUBTITLE);
+    EXPECT_EQ(console.Contains("Не удалось обновить кнопку старта: storage exploded"), throws);
+    ASSERT_TRUE(driver.Click("btn-start-game"));
+    EXPECT_EQ(progress->resets, 0);
+    EXPECT_EQ(progress->saves, 0);
 }
 
-TEST_F(HubScreen, AFailedLoadOfAnAbsentDocumentShowsTheNewGameCaptions) {
-    progress->held.reset();
-    ShowHub();
-    progress->FinishLoad(false);
-    harness.Step();
-    EXPECT_EQ(driver.Text("start-text"), "НАЧАТЬ ИГРУ");
-}
+INSTANTIATE_TEST_SUITE_P(Loads, HubScreenLoadFailure, ::testing::Values(false, true),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param ? "Threw" : "AnsweredFalse");
+                         });
 
 struct CoinsCase {
     std::int32_t amount;

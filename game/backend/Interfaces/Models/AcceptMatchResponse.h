@@ -2,6 +2,7 @@
 #include "game/backend/Interfaces/Models/ModelJson.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Models {
@@ -25,6 +26,15 @@ inline void from_json(const nlohmann::json& json, AcceptMatchResponse& record) {
     Read(json, "nakama_socket_port", record.nakama_socket_port);
     Read(json, "nakama_match_id", record.nakama_match_id);
     Read(json, "session_token", record.session_token);
+}
+
+// The reply of POST "/matchmaking/accept": the record under "data".
+struct AcceptMatchWrapper {
+    std::optional<AcceptMatchResponse> data;
+};
+
+inline void from_json(const nlohmann::json& json, AcceptMatchWrapper& record) {
+    ModelJson::Read(json, "data", record.data);
 }
 
 }  // namespace Models

@@ -1,6 +1,7 @@
 #pragma once
 #include "game/backend/Interfaces/Models/ModelJson.h"
 
+#include <optional>
 #include <string>
 
 namespace Models {
@@ -35,6 +36,15 @@ inline void from_json(const nlohmann::json& json, MatchmakingStatus& record) {
     Read(json, "server_host", record.server_host);
     Read(json, "session_token", record.session_token);
     Read(json, "expires_at", record.expires_at);
+}
+
+// The reply of GET "/matchmaking/status": the record under "data".
+struct MatchmakingStatusWrapper {
+    std::optional<MatchmakingStatus> data;
+};
+
+inline void from_json(const nlohmann::json& json, MatchmakingStatusWrapper& record) {
+    ModelJson::Read(json, "data", record.data);
 }
 
 inline void from_json(const nlohmann::json& json, QueueResponse& record) {

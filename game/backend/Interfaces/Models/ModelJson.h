@@ -112,7 +112,7 @@ inline void ReadValue(const Json& value, std::string_view key, float& out) {
     constexpr double FLOAT_MAX = std::numeric_limits<float>::max();
     const double number = value.get<double>();
     if (!(std::abs(number) < FLOAT_LIMIT)) {
-        ThrowWrongType(value, key, "number in the float range");
+        ThrowWrongType(value, key, "32-bit float");
     }
     out = static_cast<float>(std::clamp(number, -FLOAT_MAX, FLOAT_MAX));
 }

@@ -185,6 +185,8 @@ protected:
     Inventory::PickupItem MakePickup(Inventory::PickUpType type) {
         return Inventory::PickupItem(type, &prefab.weapon, [this] { ++destroyed; });
     }
+    // What the scene side does when the pickup's object goes at the end of the frame.
+    static void Destroyed(Inventory::PickupItem& pickup) { pickup.Release(); }
     WeaponTemplate prefab{WeaponTypes::Rifle};
     int destroyed = 0;
 };
@@ -195,12 +197,13 @@ TEST_F(PickupFixture, UseEquipsTheWeaponAndThePickupIsNoLongerCurrent) {
     EXPECT_EQ(character.interaction.CurrentInteractable(), &pickup);
     Press(input.Environment().Use());
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(character.interaction.CurrentInteractable(), nullptr);
     ASSERT_NE(Inv().FirstWeapon, nullptr);
     EXPECT_EQ(Inv().CurrentWeaponType(), WeaponTypes::Rifle);
-    Press(input.Environment().Use());  // nothing left to use
+    Press(input.Environment().Use());  // used up before its object is gone: nothing more
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(spawner.copies.size(), 1u);
+    Destroyed(pickup);
+    EXPECT_EQ(character.interaction.CurrentInteractable(), nullptr);
 }
 
 TEST_F(PickupFixture, FullSlotsAndAmmoDestroyThePickupAndEquipNothing) {

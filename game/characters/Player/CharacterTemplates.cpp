@@ -1,0 +1,97 @@
+#include "game/characters/Player/CharacterTemplates.h"
+
+#include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "engine/render2d/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/characters/Player/CharacterContent.h"
+#include "game/characters/Player/CharacterParts.h"
+#include "game/characters/Player/PlayerController.h"
+#include "game/characters/interfaces/PlayerTemplate.h"
+
+#include <set>
+#include <string>
+
+namespace Characters::Player {
+
+namespace {
+
+using Engine::Scene::GameObject;
+
+// A carried item object under the character, drawn with its definition's layers.
+WeaponComponent& AddWeapon(GameObject& character, const std::string& name) {
+    auto& object = GameObject::Create(name, &character.transform());
+    auto& renderer = object.AddComponent<AnimationViewRendererComponent>();
+    const auto definition = ItemCatalog::BuiltIn().Weapon(name);
+    if (definition != nullptr) {
+        renderer.SetDefinitions(definition->view);
+    }
+    auto& weapon = object.AddComponent<WeaponComponent>();
+    weapon.Weapon().properties = definition;
+    weapon.Weapon().bulletPrefab = BULLET_TEMPLATE_NAME;
+    return weapon;
+}
+
+void BuildPlayer(GameObject& root) {
+    root.SetLayer(LOCAL_PLAYER_LAYER);
+    root.AddComponent<Engine::Physics::Rigidbody2D>();
+    root.AddComponent<Engine::Physics::CircleCollider2D>().SetRadius(0.3f);
+
+    auto& body = root.AddComponent<AnimationViewRendererComponent>();
+    Common::Animation::AnimationViewSo bodyLayer;
+    bodyLayer.name = "Body";
+    bodyLayer.view = "CharacterLayer:Body";
+    bodyLayer.viewType = Common::Animation::AnimationViewTypes::Body;
+    body.SetDefinitions({bodyLayer});
+
+    auto& inventory = root.AddComponent<InventoryComponent>();
+    auto& slots = inventory.Controller();
+    slots.MeleeWeapon = &AddWeapon(root, "Knife").Weapon();
+    slots.SecondWeapon = &AddWeapon(root, "Makarov").Weapon();
+    slots.ThrowWeapon = &AddWeapon(root, "Grenade").Weapon();
+
+    auto& spawnPoint = GameObject::Create("BulletSpawnPoint", &root.transform());
+    spawnPoint.transform().SetLocalPosition({0.45f, 0.1f, 0.0f});
+
+    root.AddComponent<PlayerController>().SetParts(&body, &inventory, &spawnPoint);
+}
+
+void BuildLayer(GameObject& root, int sortingOrder) {
+    auto& sprites = root.AddComponent<Engine::Render::SpriteRenderer>();
+    sprites.SetSortingOrder(sortingOrder);
+    root.AddComponent<AnimationViewComponent>().SetClips(CharacterClips());
+}
+
+}  // namespace
+
+void RegisterCharacterTemplates(Engine::Scene::SceneManager& scenes) {
+    Engine::Physics::Physics2D::SetLayerName(LOCAL_PLAYER_LAYER, "LocalPlayer");
+    Engine::Physics::Physics2D::SetLayerName(REMOTE_PLAYER_LAYER, "RemotePlayer");
+    Engine::Physics::Physics2D::SetLayerName(WALLS_LAYER, "Walls");
+
+    scenes.RegisterTemplate(PLAYER_TEMPLATE_NAME, BuildPlayer);
+    scenes.RegisterTemplate(BULLET_TEMPLATE_NAME,
+                            [](GameObject& root) { root.AddComponent<BulletComponent>(); });
+    // Layers draw in this order: body, clothes, backpack, then weapons on top.
+    scenes.RegisterTemplate("CharacterLayer:Body", [](GameObject& root) { BuildLayer(root, 0); });
+    int order = 1;
+    for (const auto& item : ItemCatalog::BuiltIn().Items()) {
+        for (const auto& layer : item->view) {
+            scenes.RegisterTemplate(
+                layer.view, [sortingOrder = order](GameObject& root) { BuildLayer(root, sortingOrder); });
+            ++order;
+        }
+        if (const auto weapon = std::dynamic_pointer_cast<const Inventory::WeaponSo>(item)) {
+            scenes.RegisterTemplate("WeaponPickup:" + weapon->name, [weapon](GameObject& root) {
+                root.AddComponent<Engine::Physics::CircleCollider2D>().SetRadius(0.4f);
+                root.GetComponent<Engine::Physics::CircleCollider2D>()->SetIsTrigger(true);
+                root.AddComponent<PickupItemComponent>().Configure(Inventory::PickUpType::Weapon, weapon,
+                                                                   BULLET_TEMPLATE_NAME);
+            });
+        }
+    }
+}
+
+}  // namespace Characters::Player
