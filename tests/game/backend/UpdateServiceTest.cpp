@@ -164,6 +164,7 @@ struct DownloadFailure {
     const char* name;
     bool packageOnServer;
     Devserver::Meta::FaultBody body;
+    int status = 0;  // a status the server answers instead of the package; 0: none
 };
 
 class FailedDownloadTest : public UpdateTest, public ::testing::WithParamInterface<DownloadFailure> {};
@@ -178,6 +179,11 @@ TEST_P(FailedDownloadTest, LeavesNoFileAndSaysSo) {
         Devserver::Meta::Fault drop;
         drop.body = Devserver::Meta::FaultBody::Drop;
         server->ScriptFault("GET", std::string("/downloads/survival-") + NEWER + ".apk", drop);
+    }
+    if (GetParam().status != 0) {
+        Devserver::Meta::Fault status;
+        status.status = GetParam().status;
+        server->ScriptFault("GET", std::string("/downloads/survival-") + NEWER + ".apk", status);
     }
     ConsoleCapture console;
     auto& service = AddService();
@@ -206,7 +212,9 @@ TEST_P(FailedDownloadTest, LeavesNoFileAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedDownloadTest,
     ::testing::Values(DownloadFailure{"NotFound", false, Devserver::Meta::FaultBody::Normal},
-                      DownloadFailure{"DroppedMidway", true, Devserver::Meta::FaultBody::Drop}),
+                      DownloadFailure{"DroppedMidway", true, Devserver::Meta::FaultBody::Drop},
+                      // Below 400 but not 2xx: the body is no package and never reaches the installer.
+                      DownloadFailure{"RedirectStatus", true, Devserver::Meta::FaultBody::Normal, 302}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UpdateTest, AnAddressOtherThanHttpIsNeverFetched) {
@@ -224,6 +232,20 @@ TEST_F(UpdateTest, AnAddressOtherThanHttpIsNeverFetched) {
     }
     EXPECT_TRUE(server->Requests().empty());
     EXPECT_FALSE(std::filesystem::exists(Target()));
+}
+
+TEST_F(UpdateTest, ARecordAnsweredWithAStatusOtherThan2xxIsNoRecord) {
+    StartServer(NEWER);
+    Devserver::Meta::Fault redirect;
+    redirect.status = 302;
+    server->ScriptFault("GET", "/downloads/latest", redirect);
+    ConsoleCapture console;
+    auto& service = AddService();
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] downloads/latest недоступен: "));
+    Harness().Step(3);
+    EXPECT_TRUE(
+        HasLine(console, ConsoleLevel::Log, "[AppUpdate] downloads/latest недоступен: HTTP status 302"));
+    EXPECT_FALSE(service.IsPromptShown());
 }
 
 TEST_F(UpdateTest, UnreachableMetaserverGivesOneLineAndNoOverlay) {

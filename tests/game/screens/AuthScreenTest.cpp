@@ -260,8 +260,14 @@ TEST_F(AuthScreen, TheOutcomeGoesToThePanelThatStartedTheRequest) {
     metaserver->Fail("Почта уже занята", 409);
     harness.Step();
     EXPECT_EQ(driver.Find<Engine::Ui::Label>("register-status")->Text(), "Почта уже занята");
+    EXPECT_TRUE(driver.HasClass("register-status", "status-error"));
     EXPECT_EQ(driver.Text("status"), "");
     ExpectSubmitButtonsEnabled(true);
+
+    // Coming back to the register panel starts with a clean status line.
+    ASSERT_TRUE(driver.Click("btn-register"));
+    EXPECT_EQ(driver.Find<Engine::Ui::Label>("register-status")->Text(), "");
+    EXPECT_FALSE(driver.HasClass("register-status", "status-error"));
 }
 
 TEST_F(AuthScreen, TheRegisterLinkOpensTheRegisterPanelWithTheEmailFocused) {

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       p.SetCoins(250);
                                   },
                                   CONTINUE, "Уровень 3 · Монет 250", false},
+                      CaptionCase{"OnlyCoins", [](Data::PlayerProgress& p) { p.SetCoins(1); }, CONTINUE,
+                                  "Уровень 1 · Монет 1", false},
                       CaptionCase{"Experience", [](Data::PlayerProgress& p) { p.SetExperience(10); },
                                   CONTINUE, "Уровень 1 · Монет 0", false},
                       CaptionCase{"AnItem", [](Data::PlayerProgress& p) { p.AddItem("berries", 2); },

@@ -69,6 +69,83 @@ TEST_F(PlayerInputTest, BuiltInAssetHasTheFiveMapsAndTwoSchemes) {
     EXPECT_EQ(&input.GamepadScheme(), &input.ControlSchemes()[1]);
 }
 
+// Every binding of the shipped asset, in asset order: composite heads carry no group, their parts and
+// plain bindings one scheme each.
+TEST_F(PlayerInputTest, EveryBindingOfTheShippedAssetIsTheDocumentedOne) {
+    struct Expected {
+        const char* action;
+        const char* name;
+        const char* path;
+        const char* groups;
+        const char* processors = "";
+    };
+    const char* KM = ";Keyboard&Mouse";
+    const char* PAD = ";Gamepad";
+    const std::vector<Expected> expected = {
+        {"Move", "WASD", "2DVector", ""},
+        {"Move", "up", "<Keyboard>/w", KM},
+        {"Move", "down", "<Keyboard>/s", KM},
+        {"Move", "left", "<Keyboard>/a", KM},
+        {"Move", "right", "<Keyboard>/d", KM},
+        {"Move", "Arrows", "2DVector", ""},
+        {"Move", "up", "<Keyboard>/upArrow", KM},
+        {"Move", "down", "<Keyboard>/downArrow", KM},
+        {"Move", "left", "<Keyboard>/leftArrow", KM},
+        {"Move", "right", "<Keyboard>/rightArrow", KM},
+        {"Move", "Left Stick", "2DVector(mode=2)", "", "StickDeadzone"},
+        {"Move", "up", "<Gamepad>/leftStick/up", PAD},
+        {"Move", "down", "<Gamepad>/leftStick/down", PAD},
+        {"Move", "left", "<Gamepad>/leftStick/left", PAD},
+        {"Move", "right", "<Gamepad>/leftStick/right", PAD},
+        {"Run", "", "<Keyboard>/leftShift", KM},
+        {"Run", "", "<Gamepad>/buttonSouth", PAD},
+        {"Attack", "", "<Mouse>/leftButton", KM},
+        {"Attack", "", "<Gamepad>/buttonWest", PAD},
+        {"MeleeWeapon", "", "<Keyboard>/1", KM},
+        {"MeleeWeapon", "", "<Gamepad>/dpad/up", PAD},
+        {"FirstWeapon", "", "<Keyboard>/2", KM},
+        {"FirstWeapon", "", "<Gamepad>/dpad/left", PAD},
+        {"SecondWeapon", "", "<Keyboard>/3", KM},
+        {"SecondWeapon", "", "<Gamepad>/dpad/down", PAD},
+        {"ThrowWeapon", "", "<Keyboard>/4", KM},
+        {"ThrowWeapon", "", "<Gamepad>/dpad/right", PAD},
+        {"Kick", "", "<Keyboard>/v", KM},
+        {"Kick", "", "<Gamepad>/rightTrigger", PAD},
+        {"Invetory", "", "<Keyboard>/tab", KM},
+        {"Invetory", "", "<Gamepad>/buttonNorth", PAD},
+        {"Use", "", "<Keyboard>/e", KM},
+        {"Use", "", "<Gamepad>/buttonEast", PAD},
+        {"Work", "", "<Keyboard>/f", KM},
+        {"Work", "", "<Gamepad>/leftTrigger", PAD},
+        {"ZoomIn", "", "<Gamepad>/rightStick/up", PAD},
+        {"ZoomIn", "", "<Keyboard>/numpadPlus", KM},
+        {"ZoomIn", "", "<Keyboard>/equals", KM},
+        {"ZoomOut", "", "<Gamepad>/rightStick/down", PAD},
+        {"ZoomOut", "", "<Keyboard>/numpadMinus", KM},
+        {"ZoomOut", "", "<Keyboard>/minus", KM},
+        {"Menu", "", "<Keyboard>/escape", KM},
+        {"Menu", "", "<Gamepad>/start", PAD},
+    };
+    PlayerInput input;
+    const std::vector<Engine::Input::InputBinding> bindings = input.Bindings();
+    ASSERT_EQ(bindings.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Engine::Input::InputBinding& binding = bindings[i];
+        const Expected& want = expected[i];
+        const bool head = std::string(want.path).starts_with("2DVector");
+        const bool part = !std::string(want.name).empty() && !head;  // "up", "down", "left", "right"
+        SCOPED_TRACE("binding " + std::to_string(i) + " of " + want.action + ": " + want.path);
+        EXPECT_EQ(binding.action, want.action);
+        EXPECT_EQ(binding.name, want.name);
+        EXPECT_EQ(binding.path, want.path);
+        EXPECT_EQ(binding.groups, want.groups);
+        EXPECT_EQ(binding.processors, want.processors);
+        EXPECT_EQ(binding.interactions, "");
+        EXPECT_EQ(binding.isComposite, head);
+        EXPECT_EQ(binding.isPartOfComposite, part);
+    }
+}
+
 TEST_F(PlayerInputTest, KeyboardDiagonalHasLengthOneAndAHalfPushedStickLess) {
     PlayerInput input;
     input.Enable();
