@@ -214,6 +214,26 @@ void GameServer::DropSockets() {
     });
 }
 
+void GameServer::CloseSockets(int code, std::string reason) {
+    impl->OnIoThread([this, code, reason] {
+        for (const auto& weak : impl->context->sessions) {
+            if (const auto session = weak.lock()) {
+                session->CloseWith(code, reason);
+            }
+        }
+    });
+}
+
+void GameServer::SendToSockets(std::string text) {
+    impl->OnIoThread([this, text] {
+        for (const auto& weak : impl->context->sessions) {
+            if (const auto session = weak.lock()) {
+                session->Send(text);
+            }
+        }
+    });
+}
+
 std::vector<RequestRecord> GameServer::RequestLog() const {
     if (!impl->context) {
         return {};

@@ -46,6 +46,10 @@ public:
     void ClearFaults();
     // Tears down every realtime socket without a close frame; the players leave their matches.
     void DropSockets();
+    // Closes every realtime socket with this close code and reason (1011: the server failed).
+    void CloseSockets(int code, std::string reason);
+    // Sends this text as one frame on every realtime socket, whatever its size.
+    void SendToSockets(std::string text);
     std::vector<RequestRecord> RequestLog() const;
     void ClearRequestLog();
     // Writes a storage object owned by the system user (the owner of a read that names none).

@@ -112,8 +112,8 @@ std::optional<ApiError> RaidMatch::Join(const MatchPresence& presence, const std
         reply["cid"] = cid;
     }
     reply["match"] = match;
-    peer->Send(reply.dump());
     if (rejoin) {
+        peer->Send(reply.dump());
         return std::nullopt;
     }
 
@@ -124,13 +124,13 @@ std::optional<ApiError> RaidMatch::Join(const MatchPresence& presence, const std
     player.view.username = presence.username;
     player.view.x = spawn.x;
     player.view.y = spawn.y;
-    // About a tenth of a second, and at least the next tick.
-    player.ticksToJoinSnapshot = std::max(1, static_cast<int>(std::ceil(0.1 * settings.tickRate)));
     const std::string sessionId = presence.sessionId;
     players.emplace(sessionId, std::move(player));
     log("player " + presence.userId + " joined match " + settings.matchId + " (" + settings.locationSlug +
         ")");
 
+    // What the match sends on a join goes out before the join's reply, as a real server's match
+    // handler does: the joiner's first snapshot and the others' news of the arrival.
     const std::string presenceEvent = Envelopes::MatchPresenceEvent(settings.matchId, {self}, {});
     for (const auto& [id, member] : players) {
         if (const auto memberPeer = member.presence.peer.lock()) {
@@ -139,7 +139,11 @@ std::optional<ApiError> RaidMatch::Join(const MatchPresence& presence, const std
     }
     const std::int64_t now = NowMillis();
     const PlayerState& joined = players.at(sessionId);
+    if (const auto snapshot = SnapshotBody(now)) {
+        SendTo(joined, MatchOpCode::WORLD_SNAPSHOT, *snapshot, true);
+    }
     Broadcast(MatchOpCode::PLAYER_JOINED, MatchCodec::EncodePlayerJoined(joined.view, now), true, sessionId);
+    peer->Send(reply.dump());
     return std::nullopt;
 }
 
@@ -237,16 +241,6 @@ void RaidMatch::Tick() {
     if (tick % snapshotEvery == 0) {
         if (const auto snapshot = SnapshotBody(now)) {
             Broadcast(MatchOpCode::WORLD_SNAPSHOT, *snapshot, true);
-        }
-        for (auto& [sessionId, player] : players) {
-            player.ticksToJoinSnapshot = 0;  // the broadcast served as their first
-        }
-    }
-    for (auto& [sessionId, player] : players) {
-        if (player.ticksToJoinSnapshot > 0 && --player.ticksToJoinSnapshot == 0) {
-            if (const auto snapshot = SnapshotBody(now)) {
-                SendTo(player, MatchOpCode::WORLD_SNAPSHOT, *snapshot, true);
-            }
         }
     }
 }

@@ -85,9 +85,6 @@ private:
         std::deque<InputCommand> inputs;
         InputCommand current;
         int ticksSinceInput = 0;
-        // Ticks until the joiner's first snapshot; 0 once it was sent. The snapshot goes out from the
-        // match loop, as a real server's does, so the client has taken in its join reply by then.
-        int ticksToJoinSnapshot = 0;
     };
     struct LootItem {
         std::string id;

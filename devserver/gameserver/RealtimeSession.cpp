@@ -264,9 +264,20 @@ void RealtimeSession::CloseForViolation(const std::string& reason) {
     }
 }
 
+void RealtimeSession::CloseWith(int code, std::string reason) {
+    if (closing || ended) {
+        return;
+    }
+    context.Log("closing session " + sessionId + " with " + std::to_string(code));
+    closeReason = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
+    closing = true;
+    if (!writing) {
+        StartClose();
+    }
+}
+
 void RealtimeSession::StartClose() {
-    socket.async_close(websocket::close_reason{},
-                       [self = shared_from_this()](const beast::error_code&) { self->End(); });
+    socket.async_close(closeReason, [self = shared_from_this()](const beast::error_code&) { self->End(); });
 }
 
 void RealtimeSession::Drop() {

@@ -33,6 +33,8 @@ public:
     void Send(std::string envelopeText) override;
     // Tears the connection down without a close frame (a lost network, for tests).
     void Drop();
+    // Closes with this close code and reason after what is already queued (a failing server, for tests).
+    void CloseWith(int code, std::string reason);
 
     const std::string& SessionId() const { return sessionId; }
 
@@ -60,6 +62,7 @@ private:
     bool writing = false;
     bool closing = false;
     bool ended = false;
+    boost::beast::websocket::close_reason closeReason;  // empty unless CloseWith gave one
     std::set<std::string> joinedMatches;
 };
 

@@ -138,6 +138,8 @@ struct SocketCore {
 
     // Socket thread.
     void OnClose(int code, const std::string& reason) {
+        Console::Warning("Game-server socket closed: " + std::to_string(code) +
+                         (reason.empty() ? "" : " " + reason));
         FailAll("The game-server socket closed");
         onClosed.Raise(code, reason);
     }
@@ -242,7 +244,7 @@ NakamaSocket::NakamaSocket(std::shared_ptr<IWebSocket> socket, std::string url, 
     };
     handlers.onError = [weak](std::string message) {
         if (const auto shared = weak.lock()) {
-            shared->onError.Raise(message);
+            shared->ReportError(message);
         }
     };
     webSocket->SetHandlers(std::move(handlers));

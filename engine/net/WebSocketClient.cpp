@@ -41,6 +41,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 constexpr int ABNORMAL_CLOSURE = 1006;
+constexpr int MESSAGE_TOO_BIG = 1009;
 
 struct Target {
     bool secure = false;
@@ -396,6 +397,7 @@ private:
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
         ws.set_option(timeouts);
+        ws.read_message_max(WebSocketClientDef::MAX_MESSAGE_BYTES);
         phase = Phase::Open;
         owner.RaiseOpen(this);
         connectDone->SetResult();
@@ -483,6 +485,12 @@ private:
         if (ec == websocket::error::closed && ws.reason().code != websocket::close_code::none) {
             code = static_cast<int>(ws.reason().code);
             reason = std::string(ws.reason().reason.c_str());
+        } else if (ec == websocket::error::message_too_big) {
+            // The stream has answered with a close frame of its own; the peer is at fault.
+            code = MESSAGE_TOO_BIG;
+            reason = "message too big";
+            owner.RaiseError(this, "WebSocket message over " +
+                                       std::to_string(WebSocketClientDef::MAX_MESSAGE_BYTES) + " bytes");
         } else if (!deliberate && ec != websocket::error::closed) {
             owner.RaiseError(this, "WebSocket connection lost: " + ec.message());
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,9 @@
 namespace Engine::Net {
 
 struct WebSocketClientDef {
+    // A longer incoming message ends the connection with close code 1009 (16 MiB).
+    static constexpr std::size_t MAX_MESSAGE_BYTES = 16u * 1024u * 1024u;
+
     // How long the closing handshake may take before the connection is dropped.
     double closeTimeoutSeconds = 5.0;
 };

@@ -28,6 +28,18 @@ void MatchEventHandler::Inject(Engine::Di::Container& container) {
     configService = container.TryResolve<Services::IConfigService>();
 }
 
+void MatchEventHandler::PrepareForJoin(std::string matchId) {
+    if (!nakamaService) {
+        Console::Error("[MatchEventHandler] NakamaService недоступен");
+        return;
+    }
+    core->matchId = std::move(matchId);
+    core->kept.clear();
+    core->lastForeignMatchId.clear();
+    core->phase = Phase::Keeping;
+    Subscribe();
+}
+
 void MatchEventHandler::Initialize() {
     if (!nakamaService || !nakamaService->IsAuthenticated()) {
         Console::Error("[MatchEventHandler] NakamaService недоступен");
@@ -36,6 +48,26 @@ void MatchEventHandler::Initialize() {
     core->processorFactory = std::make_shared<MatchEvents::MatchEventProcessorFactory>(
         nakamaService, playerSpawnManagerProvider, configService);
 
+    if (core->phase != Phase::Keeping) {
+        // Started without a join on its way: every match's messages, from now on.
+        core->matchId.clear();
+        core->kept.clear();
+        core->phase = Phase::Processing;
+        Subscribe();
+        return;
+    }
+    if (core->socket.expired() && !socketReadyCallback) {
+        Subscribe();
+    }
+    core->phase = Phase::Processing;
+    std::vector<Message> kept;
+    kept.swap(core->kept);
+    for (const Message& message : kept) {
+        Process(*core, message);
+    }
+}
+
+void MatchEventHandler::Subscribe() {
     // A second start without a stop replaces the earlier subscription.
     Unsubscribe(*core);
     RemoveSocketReadyCallback();
@@ -59,6 +91,10 @@ void MatchEventHandler::Initialize() {
 void MatchEventHandler::Dispose() {
     Unsubscribe(*core);
     RemoveSocketReadyCallback();
+    if (core->phase == Phase::Keeping) {
+        core->kept.clear();
+        core->phase = Phase::Dropping;
+    }
 }
 
 void MatchEventHandler::SubscribeTo(const std::shared_ptr<Core>& target,
@@ -69,9 +105,10 @@ void MatchEventHandler::SubscribeTo(const std::shared_ptr<Core>& target,
     target->socketSubscription =
         socket->OnMatchState().Add([weakCore](const Engine::Net::NakamaMatchState& state) {
             try {
-                Utils::MainThreadDispatcher::Enqueue([weakCore, opCode = state.opCode, body = state.state] {
-                    Dispatch(weakCore, opCode, body);
-                });
+                Utils::MainThreadDispatcher::Enqueue(
+                    [weakCore, message = Message{state.matchId, state.opCode, state.state}]() mutable {
+                        Dispatch(weakCore, std::move(message));
+                    });
             } catch (...) {
                 Console::Error("[MatchEventHandler] Ошибка постановки события в очередь: " +
                                Engine::Async::DescribeException(std::current_exception()));
@@ -95,20 +132,40 @@ void MatchEventHandler::RemoveSocketReadyCallback() {
     socketReadyCallback.reset();
 }
 
-void MatchEventHandler::Dispatch(const std::weak_ptr<Core>& weakCore, std::int64_t opCode,
-                                 const std::vector<std::uint8_t>& body) {
+void MatchEventHandler::Dispatch(const std::weak_ptr<Core>& weakCore, Message message) {
     const auto alive = weakCore.lock();
     if (!alive) {
         return;
     }
+    if (!alive->matchId.empty() && !message.matchId.empty() && message.matchId != alive->matchId) {
+        // A match left earlier (or never left) may still be sending: its players are not in this one.
+        if (message.matchId != alive->lastForeignMatchId) {
+            alive->lastForeignMatchId = message.matchId;
+            Console::Warning("[MatchEventHandler] Сообщения другого матча отброшены: " + message.matchId);
+        }
+        return;
+    }
+    switch (alive->phase) {
+        case Phase::Keeping:
+            alive->kept.push_back(std::move(message));
+            return;
+        case Phase::Dropping:
+            return;
+        case Phase::Processing:
+            Process(*alive, message);
+            return;
+    }
+}
+
+void MatchEventHandler::Process(Core& target, const Message& message) {
     try {
         MatchEvents::IMatchEventProcessor* processor =
-            alive->processorFactory ? alive->processorFactory->GetProcessor(opCode) : nullptr;
+            target.processorFactory ? target.processorFactory->GetProcessor(message.opCode) : nullptr;
         if (processor == nullptr) {
-            Console::Warning(Utils::Format("[MatchEventHandler] Неизвестный OpCode: {0}", opCode));
+            Console::Warning(Utils::Format("[MatchEventHandler] Неизвестный OpCode: {0}", message.opCode));
             return;
         }
-        processor->Process(body);
+        processor->Process(message.body);
     } catch (...) {
         Console::Error("[MatchEventHandler] Ошибка обработки события матча (main thread): " +
                        Engine::Async::DescribeException(std::current_exception()));

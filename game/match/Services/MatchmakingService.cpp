@@ -2,9 +2,12 @@
 
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
+#include "engine/net/NakamaSocket.h"
+#include "game/core/Events/GameServerConnectionLostEvent.h"
 #include "game/core/Events/MatchIdChangedEvent.h"
 #include "game/core/Events/PlayerLeftEvent.h"
 #include "game/core/Utils/Format.h"
+#include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/match/Services/JoinMatchResponse.h"
 #include "game/match/Services/LeaveMatchResponse.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
@@ -27,6 +30,15 @@ std::string ErrorOrUnknown(const std::optional<std::string>& error) {
 }
 
 }  // namespace
+
+MatchmakingService::~MatchmakingService() {
+    if (const auto socket = watchedSocket.lock()) {
+        socket->OnClosed().Remove(closedSubscription);
+    }
+    if (socketReadyCallback && nakamaService) {
+        nakamaService->RemoveOnSocketReady(*socketReadyCallback);
+    }
+}
 
 void MatchmakingService::Inject(Engine::Di::Container& container) {
     nakamaService = container.TryResolve<Interfaces::INakamaService>();
@@ -136,13 +148,24 @@ Engine::Async::Task<bool> MatchmakingService::JoinMatchAsync(
             currentMatch = *response->match_data;
         }
 
+        co_await LeaveEarlierSocketMatchAsync(finalId);
+        WatchSocket();
+        // From the moment the join is sent: the match may send before the join's reply comes.
+        if (matchEventHandler) {
+            matchEventHandler->PrepareForJoin(finalId);
+        }
         const std::optional<Engine::Net::NakamaMatch> match =
             co_await nakamaService->JoinMatchAsync(finalId, metadata);
         if (!match) {
             Console::Error("[MatchmakingService] Не удалось подключиться к WebSocket матчу: " + finalId);
+            if (matchEventHandler) {
+                matchEventHandler->Dispose();
+            }
             SetState(MatchmakingState::Error);
             co_return false;
         }
+        joinedSocketMatchId = finalId;
+        WatchSocket();
 
         playerCount = joinedPlayerCount;
         SetState(MatchmakingState::InMatch);
@@ -163,8 +186,89 @@ Engine::Async::Task<bool> MatchmakingService::JoinMatchAsync(
         Console::Error("[MatchmakingService] Ошибка присоединения к матчу: " +
                        Engine::Async::DescribeException(std::current_exception()));
     }
+    if (matchEventHandler) {
+        matchEventHandler->Dispose();
+    }
     SetState(MatchmakingState::Error);
     co_return false;
+}
+
+Engine::Async::Task<void> MatchmakingService::LeaveEarlierSocketMatchAsync(std::string nextMatchId) {
+    if (joinedSocketMatchId.empty()) {
+        co_return;
+    }
+    const std::string earlier = std::exchange(joinedSocketMatchId, std::string());
+    Console::Log("[MatchmakingService] Покидаем прежний WebSocket матч перед присоединением к " +
+                 nextMatchId + ": " + earlier);
+    const bool left = co_await nakamaService->LeaveMatchAsync(earlier);
+    if (!left) {
+        // Its messages are still kept out of the new match by their match id.
+        Console::Warning("[MatchmakingService] Не удалось отключиться от WebSocket матча: " + earlier);
+    }
+}
+
+void MatchmakingService::WatchSocket() {
+    if (!nakamaService) {
+        return;
+    }
+    if (const auto socket = nakamaService->SocketClient()) {
+        WatchSocket(socket);
+        return;
+    }
+    if (socketReadyCallback) {
+        return;
+    }
+    // The first join creates the socket; its end must be heard from the start.
+    socketReadyCallback = nakamaService->AddOnSocketReady([this, lifetime = AsyncLifetime()] {
+        if (!lifetime.expired()) {
+            if (const auto socket = nakamaService->SocketClient()) {
+                WatchSocket(socket);
+            }
+        }
+    });
+}
+
+void MatchmakingService::WatchSocket(const std::shared_ptr<Engine::Net::NakamaSocket>& socket) {
+    if (watchedSocket.lock() == socket) {
+        return;
+    }
+    if (const auto previous = watchedSocket.lock()) {
+        previous->OnClosed().Remove(closedSubscription);
+    }
+    // Socket thread: hand the end over to the main thread, nothing else. The lifetime is only looked
+    // at there, where the service is destroyed.
+    closedSubscription =
+        socket->OnClosed().Add([this, lifetime = AsyncLifetime()](int code, const std::string& reason) {
+            Utils::MainThreadDispatcher::Enqueue([this, lifetime, code, reason] {
+                if (!lifetime.expired()) {
+                    OnConnectionLost(code, reason);
+                }
+            });
+        });
+    watchedSocket = socket;
+}
+
+void MatchmakingService::OnConnectionLost(int code, const std::string& reason) {
+    joinedSocketMatchId.clear();
+    const bool inOrJoining = currentMatch.has_value() &&
+                             (state == MatchmakingState::InMatch || state == MatchmakingState::Joining);
+    if (!inOrJoining) {
+        return;  // no match depended on it (the client's own close after a leave, for one)
+    }
+    const std::string matchId = currentMatch->MatchId.value_or(std::string(UNKNOWN_ID));
+    Console::Error(
+        Utils::Format("[MatchmakingService] Соединение с игровым сервером потеряно ({0} {1}), матч: {2}",
+                      code, reason, matchId));
+    if (playerSpawnManagerProvider) {
+        if (Network::PlayerSpawnManager* spawnManager = playerSpawnManagerProvider->Get()) {
+            spawnManager->DespawnLocalPlayer();
+        }
+    }
+    // As a leave that failed: the match is gone, whatever the server still thinks.
+    FinishFailedLeave();
+    if (eventBus) {
+        eventBus->Publish(Events::GameServerConnectionLostEvent{code, reason, matchId});
+    }
 }
 
 Engine::Async::Task<void> MatchmakingService::LeaveMatchAsync() {
@@ -190,6 +294,9 @@ Engine::Async::Task<void> MatchmakingService::LeaveMatchAsync() {
             throw std::runtime_error("NakamaService недоступен");
         }
         const bool socketLeft = co_await nakamaService->LeaveMatchAsync(matchId);
+        if (socketLeft && joinedSocketMatchId == matchId) {
+            joinedSocketMatchId.clear();
+        }
         if (!socketLeft) {
             Console::Warning("[MatchmakingService] Не удалось отключиться от WebSocket матча: " + matchId);
         }

@@ -27,6 +27,7 @@ public:
     static constexpr const char* UNKNOWN_ID = "unknown";
 
     MatchmakingService() = default;
+    ~MatchmakingService() override;
     MatchmakingService(const MatchmakingService&) = delete;
     MatchmakingService& operator=(const MatchmakingService&) = delete;
 
@@ -58,6 +59,13 @@ private:
     std::string SessionUserIdOrUnknown() const;
     // The leave's clean-up after an exception; never throws.
     void FinishFailedLeave();
+    // Leaves the socket match joined earlier and not left since, so that it sends nothing more.
+    Engine::Async::Task<void> LeaveEarlierSocketMatchAsync(std::string nextMatchId);
+    // Hears the socket's end (raised on the socket's thread, handed to the main thread).
+    void WatchSocket();
+    void WatchSocket(const std::shared_ptr<Engine::Net::NakamaSocket>& socket);
+    // Main thread: the connection ended while a match was joined or being joined.
+    void OnConnectionLost(int code, const std::string& reason);
 
     std::shared_ptr<Interfaces::INakamaService> nakamaService;
     std::shared_ptr<IEventBus> eventBus;
@@ -71,6 +79,13 @@ private:
     CallbackList<Interfaces::MatchmakingState> onStateChanged;
     CallbackList<const Network::MatchData&> onMatchJoined;
     CallbackList<const std::string&> onMatchLeft;
+
+    // The match joined over the socket and not left since; empty when none.
+    std::string joinedSocketMatchId;
+    // The socket whose end is watched, with the subscription and the socket-ready callback.
+    std::weak_ptr<Engine::Net::NakamaSocket> watchedSocket;
+    std::uint64_t closedSubscription = 0;
+    std::optional<Interfaces::INakamaService::SocketReadySubscription> socketReadyCallback;
 };
 
 }  // namespace Services

@@ -22,6 +22,11 @@ void NetworkingManager::Inject(Engine::Di::Container& container) {
     nakamaService = container.TryResolve<Interfaces::INakamaService>();
 }
 
+EventHandler<Events::GameServerConnectionLostEvent> NetworkingManager::ConnectionLostHandler() {
+    return EventHandler<Events::GameServerConnectionLostEvent>::Of(this,
+                                                                   &NetworkingManager::OnConnectionLost);
+}
+
 EventHandler<Events::MatchIdChangedEvent> NetworkingManager::MatchIdHandler() {
     return EventHandler<Events::MatchIdChangedEvent>::Of(this, &NetworkingManager::OnMatchIdChanged);
 }
@@ -105,6 +110,7 @@ Engine::Async::Task<void> NetworkingManager::AttemptAsync() {
 
     if (eventBus) {
         eventBus->Subscribe(MatchIdHandler());
+        eventBus->Subscribe(ConnectionLostHandler());
     }
     isInitialized = true;
     SetConnectionState(NetworkConnectionState::Connected);
@@ -129,6 +135,13 @@ void NetworkingManager::OnMatchIdChanged(const Events::MatchIdChangedEvent& evt)
     SetCurrentMatchId(evt.MatchId);
 }
 
+void NetworkingManager::OnConnectionLost(const Events::GameServerConnectionLostEvent& evt) {
+    Logger::Error(Utils::Format("Соединение с игровым сервером потеряно: {0} {1}", evt.Code, evt.Reason),
+                  TAG);
+    currentMatchId.reset();
+    SetConnectionState(NetworkConnectionState::Disconnected);
+}
+
 void NetworkingManager::SetConnectionState(NetworkConnectionState newState) {
     if (newState == connectionState) {
         return;
@@ -148,6 +161,7 @@ void NetworkingManager::Dispose() {
     }
     if (eventBus) {
         eventBus->Unsubscribe(MatchIdHandler());
+        eventBus->Unsubscribe(ConnectionLostHandler());
     }
     onConnectionStateChanged.Clear();
     isInitialized = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/async/AsyncOwner.h"
 #include "game/backend/Interfaces/INakamaService.h"
+#include "game/core/Events/GameServerConnectionLostEvent.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/MatchIdChangedEvent.h"
 #include "game/match/Services/CallbackList.h"
@@ -54,8 +55,11 @@ private:
     // One attempt's authentication and subscription; throws with the attempt's failure message.
     Engine::Async::Task<void> AttemptAsync();
     void OnMatchIdChanged(const Events::MatchIdChangedEvent& evt);
+    // The realtime connection was lost: no match is running over it any more.
+    void OnConnectionLost(const Events::GameServerConnectionLostEvent& evt);
     void SetConnectionState(Interfaces::NetworkConnectionState newState);
     EventHandler<Events::MatchIdChangedEvent> MatchIdHandler();
+    EventHandler<Events::GameServerConnectionLostEvent> ConnectionLostHandler();
 
     std::shared_ptr<IEventBus> eventBus;
     std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;

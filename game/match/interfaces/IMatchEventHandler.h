@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace Interfaces {
 
@@ -8,6 +9,12 @@ class IMatchEventHandler {
 public:
     virtual ~IMatchEventHandler() = default;
 
+    // Listens for the match about to be joined, before the join is sent: a server may deliver what the
+    // match sends a joiner (its snapshot, the others' arrivals) before the join's reply. Messages of
+    // matchId are kept until Initialize hands them on; messages of any other match are dropped.
+    virtual void PrepareForJoin(std::string matchId) = 0;
+    // The join has completed: kept messages are processed, in arrival order, then every later one.
+    // Without PrepareForJoin it listens from now on to every match.
     virtual void Initialize() = 0;
     virtual void Dispose() = 0;
 };

@@ -15,6 +15,8 @@
 #include "game/backend/Interfaces/IPlayerProgressService.h"
 #include "game/backend/Interfaces/IThemeService.h"
 #include "game/backend/Interfaces/ThemeData.h"
+#include "game/core/Events/GameServerConnectionLostEvent.h"
+#include "game/core/Events/IEventBus.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Services/IConfigService.h"
 #include "game/core/Utils/Format.h"
@@ -34,6 +36,7 @@ void MainBootLoader::Inject(Engine::Di::Container& container) {
     playerProgressService = container.TryResolve<Interfaces::IPlayerProgressService>();
     mapLoaderService = container.TryResolve<Interfaces::IMapLoaderService>();
     themeService = container.TryResolve<Interfaces::IThemeService>();
+    eventBus = container.TryResolve<Services::IEventBus>();
 }
 
 void MainBootLoader::Start() {
@@ -43,6 +46,10 @@ void MainBootLoader::Start() {
     connectionErrorScreen = FindObjectOfType<Ui::Status::ConnectionErrorScreen>(true);
     if (auto* hub = hubScreen.Get()) {
         hub->gameObject().SetActive(false);
+    }
+    if (eventBus) {
+        eventBus->Subscribe(Services::EventHandler<Events::GameServerConnectionLostEvent>::Of(
+            this, &MainBootLoader::OnConnectionLost));
     }
     sequence = Initialize();
     Engine::Async::Forget(sequence, "[MainBootLoader] Start-up sequence");
@@ -194,6 +201,17 @@ void MainBootLoader::ShowHub() {
     } else {
         Logger::Warning("HubScreenController не найден на сцене", TAG);
     }
+}
+
+void MainBootLoader::OnDestroy() {
+    if (eventBus) {
+        eventBus->Unsubscribe(Services::EventHandler<Events::GameServerConnectionLostEvent>::Of(
+            this, &MainBootLoader::OnConnectionLost));
+    }
+}
+
+void MainBootLoader::OnConnectionLost(const Events::GameServerConnectionLostEvent&) {
+    ShowGameServerFailure();
 }
 
 void MainBootLoader::ShowGameServerFailure() {

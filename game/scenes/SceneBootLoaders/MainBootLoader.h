@@ -16,6 +16,10 @@ class IThemeService;
 
 namespace Services {
 class IConfigService;
+class IEventBus;
+}  // namespace Services
+namespace Events {
+struct GameServerConnectionLostEvent;
 }
 
 namespace Ui::Auth {
@@ -48,6 +52,7 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
     Engine::Async::Task<void> Initialize();
@@ -60,6 +65,8 @@ private:
     void ShowHub();
     // The player would otherwise face an empty screen with no word of what happened.
     void ShowGameServerFailure();
+    // A match's realtime connection was lost: the same notice, so the player is not left in a dead match.
+    void OnConnectionLost(const Events::GameServerConnectionLostEvent& evt);
 
     std::shared_ptr<Interfaces::INakamaService> nakamaService;
     std::shared_ptr<Interfaces::IMetaserverService> metaserverService;
@@ -67,6 +74,7 @@ private:
     std::shared_ptr<Interfaces::IPlayerProgressService> playerProgressService;
     std::shared_ptr<Interfaces::IMapLoaderService> mapLoaderService;
     std::shared_ptr<Interfaces::IThemeService> themeService;
+    std::shared_ptr<Services::IEventBus> eventBus;
 
     Engine::Scene::Ref<Ui::Auth::AuthScreenController> authScreen;
     Engine::Scene::Ref<Ui::Hub::HubScreenController> hubScreen;

@@ -95,16 +95,26 @@ TEST_F(RaidMatchLoop, TinyDirectionsAndUnreadableInputsDoNotMove) {
     EXPECT_EQ(LastDeltaEntry()["position"], (Json{{"x", 1.0}, {"y", 1.0}}));
 }
 
-TEST_F(RaidMatchLoop, SendsTheJoinersSnapshotFromTheNextTickAndThenOncePerInterval) {
-    // Not with the join reply: the client takes the reply in before it listens for match data.
-    EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 0u);
-    match->Tick();
+TEST_F(RaidMatchLoop, SendsTheJoinersSnapshotBeforeTheJoinReplyAndThenOncePerInterval) {
+    // As a real server's match handler: what the join makes the match send comes before the reply.
+    ASSERT_FALSE(peer->messages.empty());
+    EXPECT_EQ(peer->messages.back().value("cid", ""), "1");
+    EXPECT_TRUE(peer->messages.back().contains("match"));
     EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 1u);
-    for (int i = 1; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i) {
         match->Tick();
     }
     EXPECT_EQ(peer->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 2u);
     EXPECT_EQ(peer->Bodies(MatchOpCode::DELTA_UPDATE).size(), 10u);
+}
+
+TEST_F(RaidMatchLoop, ASecondPlayersArrivalReachesTheFirstBeforeTheSecondHasItsReply) {
+    auto second = std::make_shared<RecordingPeer>();
+    ASSERT_FALSE(match->Join({"user-b", "session-b", "b", {}, second}, "7"));
+    EXPECT_EQ(peer->Bodies(MatchOpCode::PLAYER_JOINED).size(), 1u);
+    EXPECT_EQ(second->messages.back().value("cid", ""), "7");
+    ASSERT_EQ(second->Bodies(MatchOpCode::WORLD_SNAPSHOT).size(), 1u);
+    EXPECT_EQ(second->Bodies(MatchOpCode::WORLD_SNAPSHOT)[0]["players"].size(), 2u);
 }
 
 TEST_F(RaidMatchLoop, FullMatchRefusesAJoin) {

@@ -198,24 +198,18 @@ TEST_F(Realtime, RpcOverTheSocketTakesAPlainPayload) {
               (Json{{"cid", "3"}, {"error", {{"code", 6}, {"message", "RPC function not found"}}}}));
 }
 
-TEST_F(Realtime, JoinAnswersTheMatchThenThePresenceEventThenASnapshotWithThePlayer) {
+TEST_F(Realtime, JoinSendsThePresenceEventAndASnapshotWithThePlayerBeforeTheMatchReply) {
+    // As a real server: what the match sends on a join may come before the join's reply.
     const Player player = NewPlayer("device-ws-000006", "carol");
     auto socket = Connect(player);
     const std::string matchId = server->MatchIdFor(FirstMap());
-    const auto reply = Join(*socket, matchId, "5");
-    ASSERT_TRUE(reply.contains("match")) << reply.dump();
-    EXPECT_EQ(reply["match"]["match_id"], matchId);
-    EXPECT_EQ(reply["match"]["authoritative"], true);
-    EXPECT_EQ(reply["match"]["self"]["user_id"], player.userId);
-    EXPECT_EQ(reply["match"]["self"]["username"], "carol");
-    EXPECT_FALSE(reply["match"].contains("presences")) << "the first joiner sees nobody";
-    EXPECT_FALSE(reply["match"].contains("size"));
+    socket->SendText(Json{{"cid", "5"}, {"match_join", {{"match_id", matchId}}}}.dump());
 
     const auto event = Json::parse(*socket->Read());
     EXPECT_EQ(event["match_presence_event"]["joins"][0]["user_id"], player.userId);
 
-    const auto snapshot = socket->ReadUntil([](const Json& m) { return IsData(m, WORLD_SNAPSHOT); });
-    ASSERT_FALSE(snapshot.is_null());
+    const auto snapshot = Json::parse(*socket->Read());
+    ASSERT_TRUE(IsData(snapshot, WORLD_SNAPSHOT)) << snapshot.dump();
     EXPECT_FALSE(snapshot["match_data"].contains("presence")) << "the server itself sends it";
     const auto body = Body(snapshot);
     ASSERT_EQ(body["players"].size(), 1u);
@@ -224,6 +218,16 @@ TEST_F(Realtime, JoinAnswersTheMatchThenThePresenceEventThenASnapshotWithThePlay
     EXPECT_EQ(body["players"][0]["user_id"], player.userId);
     EXPECT_EQ(body["players"][0]["position"],
               (Json{{"x", Content().firstSpawnX}, {"y", Content().firstSpawnY}}));
+
+    const auto reply = Json::parse(*socket->Read());
+    EXPECT_EQ(reply.value("cid", ""), "5");
+    ASSERT_TRUE(reply.contains("match")) << reply.dump();
+    EXPECT_EQ(reply["match"]["match_id"], matchId);
+    EXPECT_EQ(reply["match"]["authoritative"], true);
+    EXPECT_EQ(reply["match"]["self"]["user_id"], player.userId);
+    EXPECT_EQ(reply["match"]["self"]["username"], "carol");
+    EXPECT_FALSE(reply["match"].contains("presences")) << "the first joiner sees nobody";
+    EXPECT_FALSE(reply["match"].contains("size"));
 }
 
 TEST_F(Realtime, JoinWithABadIdIsAnsweredWithAnError) {

@@ -7,6 +7,7 @@
 #include "game/backend/Services/NakamaService.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Events/EventBus.h"
+#include "game/core/Events/GameServerConnectionLostEvent.h"
 #include "game/core/Events/PlayerSpawnedEvent.h"
 #include "game/core/Services/ConfigService.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -175,6 +177,65 @@ TEST_F(MatchDevserverTest, JoiningARaidMatchSpawnsTheLocalPlayerFromTheSnapshotA
     EXPECT_EQ(networking->CurrentMatchId(), std::nullopt);
     EXPECT_EQ(networking->ConnectionState(), Interfaces::NetworkConnectionState::Connected);
 }
+
+struct ConnectionFault {
+    std::string name;
+    std::function<void(Devserver::GameServer&)> inject;
+    int code;  // the close code the client reports
+};
+
+void PrintTo(const ConnectionFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class ConnectionLoss : public MatchDevserverTest, public ::testing::WithParamInterface<ConnectionFault> {};
+
+TEST_P(ConnectionLoss, EndsTheMatchLeavesTheStatesDisconnectedAndIsLogged) {
+    auto nakama = Get<Interfaces::INakamaService>();
+    auto matchmaking = Get<Interfaces::IMatchmakingService>();
+    auto networking = Get<Interfaces::INetworkingManager>();
+    std::vector<Events::GameServerConnectionLostEvent> lost;
+    Get<Services::IEventBus>()->Subscribe(Services::EventHandler<Events::GameServerConnectionLostEvent>(
+        this, "OnLost", [&lost](const auto& evt) { lost.push_back(evt); }));
+    const auto initialized = networking->InitializeAsync();
+    ASSERT_TRUE(PumpUntil([&] { return initialized.IsCompleted(); }));
+    const auto joined = matchmaking->JoinMatchAsync(server.MatchIdFor(RAID_LOCATION), std::nullopt);
+    ASSERT_TRUE(PumpUntil([&] { return joined.IsCompleted(); }));
+    ASSERT_TRUE(joined.Result());
+    const std::string userId = nakama->Session()->UserId();
+    auto* spawnManager = Get<Interfaces::IPlayerSpawnManagerProvider>()->Get();
+    ASSERT_TRUE(PumpUntil([&] { return spawnManager->GetPlayerById(userId) != nullptr; }));
+    Engine::ConsoleCapture console;
+
+    GetParam().inject(server);
+
+    ASSERT_TRUE(PumpUntil([&] { return matchmaking->State() == Interfaces::MatchmakingState::Error; }));
+    EXPECT_FALSE(matchmaking->IsInMatch());
+    EXPECT_EQ(networking->ConnectionState(), Interfaces::NetworkConnectionState::Disconnected);
+    EXPECT_EQ(networking->CurrentMatchId(), std::nullopt);
+    EXPECT_EQ(spawnManager->GetPlayerById(userId), nullptr);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].Code, GetParam().code);
+    EXPECT_TRUE(console.Contains("[MatchmakingService] Соединение с игровым сервером потеряно (" +
+                                 std::to_string(GetParam().code)));
+
+    // A new join opens the connection again.
+    const auto rejoined = matchmaking->JoinMatchAsync(server.MatchIdFor(RAID_LOCATION), std::nullopt);
+    ASSERT_TRUE(PumpUntil([&] { return rejoined.IsCompleted(); }));
+    EXPECT_TRUE(rejoined.Result());
+    EXPECT_TRUE(PumpUntil([&] { return spawnManager->GetPlayerById(userId) != nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ConnectionLoss,
+    ::testing::Values(
+        ConnectionFault{"ServerCloses",
+                        [](Devserver::GameServer& s) { s.CloseSockets(1011, "internal error"); }, 1011},
+        ConnectionFault{"TcpDropsWithoutCloseFrame", [](Devserver::GameServer& s) { s.DropSockets(); }, 1006},
+        ConnectionFault{
+            "FrameOverTheSizeCap",
+            [](Devserver::GameServer& s) { s.SendToSockets(std::string(17u * 1024u * 1024u, 'x')); }, 1009}),
+    [](const ::testing::TestParamInfo<ConnectionFault>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace MatchTests

@@ -144,9 +144,10 @@ protected:
     }
 
     // Raises one match-state message on the socket, as its thread would, then runs a frame.
-    void Receive(std::int64_t opCode, std::vector<std::uint8_t> body, bool step = true) {
+    void Receive(std::int64_t opCode, std::vector<std::uint8_t> body, bool step = true,
+                 const std::string& matchId = "m1") {
         Engine::Net::NakamaMatchState state;
-        state.matchId = "m1";
+        state.matchId = matchId;
         state.opCode = opCode;
         state.state = std::move(body);
         nakama->SocketClient()->OnMatchState().Raise(state);
@@ -225,6 +226,40 @@ TEST_F(MatchEventHandlerTest, SecondInitializeReplacesTheSubscriptionAndDisposeK
 
     EXPECT_EQ(spawnedIds, std::vector<std::string>{"r1"});
     EXPECT_EQ(console.Count("Игрок r1 уже заспавнен"), 0u);
+}
+
+TEST_F(MatchEventHandlerTest, WhatTheJoinedMatchSendsBeforeTheJoinCompletesIsKeptAndOtherMatchesAreDropped) {
+    // Listening starts before the first join has made the socket.
+    handler->PrepareForJoin("m1");
+    nakama->CreateSocket();
+    Receive(OpCodes::WORLD_SNAPSHOT, Bytes(Snapshot({Entry("me", 1.0f, 2.0f), Entry("r1", 3.0f, 4.0f)})));
+    Receive(OpCodes::PLAYER_JOINED, Bytes(Entry("r2", 0.0f, 0.0f).dump()));
+    // A match left earlier (or not left) still sends: its players are ghosts here.
+    Receive(OpCodes::PLAYER_JOINED, Bytes(Entry("ghost", 0.0f, 0.0f).dump()), true, "old");
+    EXPECT_TRUE(spawnedIds.empty());
+
+    handler->Initialize();
+
+    EXPECT_EQ(spawnedIds, (std::vector<std::string>{"me", "r1", "r2"}));
+    Receive(OpCodes::PLAYER_JOINED, Bytes(Entry("ghost2", 0.0f, 0.0f).dump()), true, "old");
+    Receive(OpCodes::PLAYER_JOINED, Bytes(Entry("r3", 0.0f, 0.0f).dump()));
+    EXPECT_EQ(spawnedIds, (std::vector<std::string>{"me", "r1", "r2", "r3"}));
+    EXPECT_EQ(Spawner().GetPlayerById("ghost"), nullptr);
+    EXPECT_EQ(console.Count("[MatchEventHandler] Сообщения другого матча отброшены: old"), 1u);
+}
+
+TEST_F(MatchEventHandlerTest, WhatWasKeptForAJoinThatFailedIsDropped) {
+    nakama->CreateSocket();
+    handler->PrepareForJoin("m1");
+    Receive(OpCodes::PLAYER_JOINED, Bytes(Entry("r1", 0.0f, 0.0f).dump()), false);
+    handler->Dispose();
+    harness.Step();
+    EXPECT_EQ(nakama->SocketClient()->OnMatchState().Count(), 0u);
+
+    // The next start hears only what comes after it.
+    handler->Initialize();
+    harness.Step();
+    EXPECT_TRUE(spawnedIds.empty());
 }
 
 TEST_F(MatchEventHandlerTest, WithoutSessionNothingIsSubscribed) {

@@ -103,6 +103,12 @@ private:
 
 class FakeMatchEventHandler final : public Interfaces::IMatchEventHandler {
 public:
+    void PrepareForJoin(std::string matchId) override {
+        preparedFor.push_back(matchId);
+        if (onCall) {
+            onCall("PrepareForJoin:" + matchId);
+        }
+    }
     void Initialize() override {
         ++initializeCalls;
         if (onCall) {
@@ -115,6 +121,7 @@ public:
             onCall("Dispose");
         }
     }
+    std::vector<std::string> preparedFor;
     int initializeCalls = 0;
     int disposeCalls = 0;
     std::function<void(const std::string&)> onCall;

@@ -3,9 +3,11 @@
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "game/core/Events/EventBus.h"
+#include "game/core/Events/GameServerConnectionLostEvent.h"
 #include "game/core/Events/LocalPlayerDespawnedEvent.h"
 #include "game/core/Events/MatchIdChangedEvent.h"
 #include "game/core/Events/PlayerLeftEvent.h"
+#include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
 #include "tests/game/match/MatchTestFakes.h"
 #include "tests/support/FrameHarness.h"
@@ -147,8 +149,8 @@ TEST_F(MatchmakingServiceTest, RpcJoinKeepsTheRecordCountAndStateAndAnnouncesThe
     ASSERT_EQ(matchIdEvents.size(), 1u);
     EXPECT_EQ(matchIdEvents[0].MatchId, "m7");
     EXPECT_EQ(matchIdEvents[0].PreviousMatchId, std::nullopt);
-    EXPECT_EQ(order, (std::vector<std::string>{"state:Joining", "state:InMatch", "matchId:m7<-null",
-                                               "handler:Initialize", "joined:m7"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"state:Joining", "handler:PrepareForJoin:m7", "state:InMatch",
+                                               "matchId:m7<-null", "handler:Initialize", "joined:m7"}));
     EXPECT_TRUE(console.Contains("[MatchmakingService] Присоединились к матчу через RPC + WebSocket: m7"));
 }
 
@@ -227,6 +229,89 @@ TEST_F(MatchmakingServiceTest, ThrowingSocketJoinIsReportedAndReturnsFalse) {
 
     EXPECT_TRUE(console.Contains("[MatchmakingService] Ошибка присоединения к матчу: socket refused"));
     EXPECT_EQ(service->State(), MatchmakingState::Error);
+}
+
+TEST_F(MatchmakingServiceTest, AJoinLeavesTheSocketMatchThatWasNotLeftBefore) {
+    // Left cleanly: nothing more to leave at the next join.
+    ASSERT_TRUE(JoinDirect("m1"));
+    nakama->rpcReplies.push_back(R"({"success":true})");
+    Run(service->LeaveMatchAsync());
+    ASSERT_TRUE(JoinDirect("m2"));
+    EXPECT_EQ(nakama->socketLeaves, std::vector<std::string>{"m1"});
+
+    // A leave whose socket part failed: the next join leaves that match first, then listens to its own.
+    nakama->socketLeaveSucceeds = false;
+    nakama->rpcReplies.push_back(R"({"success":true})");
+    Run(service->LeaveMatchAsync());
+    nakama->socketLeaveSucceeds = true;
+    ASSERT_TRUE(JoinDirect("m3"));
+    EXPECT_EQ(nakama->socketLeaves, (std::vector<std::string>{"m1", "m2", "m2"}));
+    EXPECT_EQ(handler->preparedFor, (std::vector<std::string>{"m1", "m2", "m3"}));
+
+    // Joined and never left: the next join leaves it too.
+    ASSERT_TRUE(JoinDirect("m4"));
+    EXPECT_EQ(nakama->socketLeaves, (std::vector<std::string>{"m1", "m2", "m2", "m3"}));
+}
+
+TEST_F(MatchmakingServiceTest, AFailedSocketJoinStopsTheHandlerThatListenedForIt) {
+    nakama->socketJoinSucceeds = false;
+    EXPECT_FALSE(JoinDirect("m1"));
+    EXPECT_EQ(handler->preparedFor, std::vector<std::string>{"m1"});
+    EXPECT_EQ(handler->disposeCalls, 1);
+}
+
+// ---- the realtime connection lost
+
+class ConnectionLossTest : public MatchmakingServiceTest {
+protected:
+    ConnectionLossTest() {
+        Utils::MainThreadDispatcher::Initialize();
+        bus->Subscribe(EventHandler<Events::GameServerConnectionLostEvent>(
+            this, "OnLost", [this](const auto& evt) { lost.push_back(evt); }));
+    }
+    void CloseSocket(int code, const std::string& reason) {
+        nakama->SocketClient()->OnClosed().Raise(code, reason);  // as the socket's thread does
+        harness.Step();
+    }
+    std::vector<Events::GameServerConnectionLostEvent> lost;
+};
+
+TEST_F(ConnectionLossTest, InAMatchEndsItAsAFailedLeaveAndAnnouncesTheLoss) {
+    // The socket is made by the first join, after the service started watching for it.
+    ASSERT_TRUE(JoinDirect("m1"));
+    nakama->CreateSocket();
+    order.clear();
+
+    CloseSocket(1011, "internal error");
+
+    EXPECT_EQ(order, (std::vector<std::string>{"state:Error", "matchId:null<-m1", "handler:Dispose",
+                                               "playerLeft:user-1@m1", "left:m1"}));
+    EXPECT_FALSE(service->CurrentMatch());
+    EXPECT_FALSE(service->IsInMatch());
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].Code, 1011);
+    EXPECT_EQ(lost[0].Reason, "internal error");
+    EXPECT_EQ(lost[0].MatchId, "m1");
+    EXPECT_TRUE(console.Contains(
+        "[MatchmakingService] Соединение с игровым сервером потеряно (1011 internal error), матч: m1"));
+
+    // The next join goes over a new connection and leaves nothing behind.
+    ASSERT_TRUE(JoinDirect("m2"));
+    EXPECT_TRUE(nakama->socketLeaves.empty());
+}
+
+TEST_F(ConnectionLossTest, OutsideAMatchIsNoLoss) {
+    nakama->CreateSocket();
+    ASSERT_TRUE(JoinDirect("m1"));
+    nakama->rpcReplies.push_back(R"({"success":true})");
+    Run(service->LeaveMatchAsync());
+    order.clear();
+
+    CloseSocket(1000, "");
+
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(lost.empty());
+    EXPECT_EQ(service->State(), MatchmakingState::Idle);
 }
 
 // ---- leave

@@ -1,5 +1,7 @@
 #include "game/match/Services/NetworkingManager.h"
 
+#include "game/core/Events/GameServerConnectionLostEvent.h"
+
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "engine/time/Time.h"
@@ -157,6 +159,24 @@ TEST_F(NetworkingManagerTest, FollowsMatchIdChangesWhileInitializedOnly) {
     EXPECT_EQ(manager->CurrentMatchId(), std::nullopt);
     manager->SetCurrentMatchId(std::string("m4"));
     EXPECT_TRUE(states.empty());  // the state-change subscribers went with the dispose
+    EXPECT_EQ(manager->ConnectionState(), NetworkConnectionState::InMatch);
+}
+
+TEST_F(NetworkingManagerTest, ALostConnectionEndsTheMatchAndLeavesItDisconnected) {
+    nakama->SignIn("user-1");
+    RunToEnd(manager->InitializeAsync());
+    bus->Publish(Events::MatchIdChangedEvent{std::string("m2"), std::nullopt});
+    states.clear();
+
+    bus->Publish(Events::GameServerConnectionLostEvent{1006, "", std::string("m2")});
+
+    EXPECT_EQ(manager->CurrentMatchId(), std::nullopt);
+    EXPECT_EQ(manager->ConnectionState(), NetworkConnectionState::Disconnected);
+    EXPECT_EQ(states, std::vector<NetworkConnectionState>{NetworkConnectionState::Disconnected});
+    EXPECT_TRUE(console.Contains("Соединение с игровым сервером потеряно: 1006"));
+
+    // The next join brings it back.
+    bus->Publish(Events::MatchIdChangedEvent{std::string("m3"), std::nullopt});
     EXPECT_EQ(manager->ConnectionState(), NetworkConnectionState::InMatch);
 }
 
