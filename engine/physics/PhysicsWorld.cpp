@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/Assert.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld::Tracked& PhysicsWorld::Track(b2Body* body, std::unique_ptr<IBodyAnchor> anchor, bool dynamic) {
+    ENGINE_ASSERT(!world->IsLocked(), "a body is created while the physics world steps");
     auto record = std::make_unique<Tracked>();
     record->body = body;
     record->anchor = std::move(anchor);
@@ -58,6 +61,7 @@ PhysicsWorld::Tracked& PhysicsWorld::Track(b2Body* body, std::unique_ptr<IBodyAn
 }
 
 void PhysicsWorld::Untrack(b2Body* body) {
+    ENGINE_ASSERT(!world->IsLocked(), "a body is destroyed while the physics world steps");
     std::erase_if(tracked, [body](const std::unique_ptr<Tracked>& record) { return record->body == body; });
 }
 

@@ -1,10 +1,10 @@
 #include "engine/platform/CredentialStore.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Console.h"
 #include "engine/platform/MemoryCredentialBackend.h"
 #include "engine/platform/SecretServiceCredentialBackend.h"
 
-#include <cassert>
 #include <utility>
 
 namespace Engine::Platform {
@@ -21,7 +21,7 @@ std::shared_ptr<CredentialStore>& SharedHolder() {
 
 CredentialStore::CredentialStore(std::unique_ptr<ICredentialBackend> credentialBackend)
     : backend(std::move(credentialBackend)) {
-    assert(backend != nullptr);
+    ENGINE_ASSERT(backend != nullptr, "a credential store needs a backend");
 }
 
 std::shared_ptr<CredentialStore> CredentialStore::Open(const Connector& connect) {

@@ -1,9 +1,9 @@
 #pragma once
-#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/Object.h"
 
 namespace Engine::Scene {
@@ -60,7 +60,8 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const {
         T* target = Get();
-        assert(target != nullptr && "dereferencing an empty Ref");
+        ENGINE_ASSERT(target != nullptr,
+                      "dereferencing an empty Ref (its target was destroyed or never set)");
         return target;
     }
     T& operator*() const { return *operator->(); }

@@ -16,7 +16,7 @@
 namespace Data {
 namespace {
 
-namespace JsonFields = Configs::JsonFields;
+using JsonFields = Configs::JsonFields;
 using OrderedJson = nlohmann::ordered_json;
 
 DateTime Now() {

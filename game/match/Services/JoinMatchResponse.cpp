@@ -12,14 +12,14 @@ std::optional<JoinMatchResponse> JoinMatchResponse::Parse(std::string_view text)
         return std::nullopt;
     }
     JoinMatchResponse response;
-    ReplyJson::ReadBool(*json, "success", response.success);
+    ReplyJson::Read(*json, "success", response.success);
     if (const auto it = json->find("match_data"); it != json->end() && !it->is_null()) {
         Network::MatchData data;
         from_json(*it, data);
         response.match_data = std::move(data);
     }
-    ReplyJson::ReadInt32(*json, "player_count", response.player_count);
-    ReplyJson::ReadString(*json, "error", response.error);
+    ReplyJson::Read(*json, "player_count", response.player_count);
+    ReplyJson::Read(*json, "error", response.error);
     return response;
 }
 

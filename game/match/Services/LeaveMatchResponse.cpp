@@ -12,8 +12,8 @@ std::optional<LeaveMatchResponse> LeaveMatchResponse::Parse(std::string_view tex
         return std::nullopt;
     }
     LeaveMatchResponse response;
-    ReplyJson::ReadBool(*json, "success", response.success);
-    ReplyJson::ReadString(*json, "error", response.error);
+    ReplyJson::Read(*json, "success", response.success);
+    ReplyJson::Read(*json, "error", response.error);
     return response;
 }
 

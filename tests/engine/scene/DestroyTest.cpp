@@ -52,6 +52,21 @@ TEST(Destroy, DeferredDestroyTakesTheTreeOutOfPlayAtOnceAndEndsItsRefsAtFrameEnd
     EXPECT_EQ(harness.Scenes().EnabledComponentCount(), 0U);
 }
 
+#ifndef NDEBUG
+TEST(DestroyDeathTest, DereferencingARefWhoseTargetIsDestroyedFailsAtTheCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            FrameHarness harness;
+            Ref<GameObject> ref = GameObject::Create("Gone");
+            Object::Destroy(*ref);
+            harness.Step();
+            static_cast<void>(ref->Name());
+        },
+        "dereferencing an empty Ref");
+}
+#endif
+
 class IThing {
 public:
     virtual ~IThing() = default;

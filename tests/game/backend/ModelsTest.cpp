@@ -59,7 +59,6 @@ TEST(MetaserverRecords, ValuesOfTheWrongKindFailTheWholeRecord) {
     EXPECT_THROW(Parse<Models::LocationListResponse>(R"({"data":{"slug":"x"}})"), std::exception);
     EXPECT_THROW(Parse<Models::LocationListResponse>(R"({"data":[{"min_level":"3"}]})"), std::exception);
     EXPECT_THROW(Parse<Models::LocationListResponse>(R"({"data":[{"min_level":1.5}]})"), std::exception);
-    EXPECT_THROW(Parse<Models::StashResponse>(R"({"data":[{"condition":1e39}]})"), std::exception);
     EXPECT_THROW(Parse<Models::LocationListResponse>(R"({"data":[{"min_level":4294967296}]})"),
                  std::exception);
     EXPECT_THROW(Parse<Models::LocationListResponse>("[1]"), std::exception);

@@ -196,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         JoinFailure{"EmptyMatchId", std::string(R"({"success":true,"match_data":{"match_id":""}})"),
                     "[MatchmakingService] Сервер не вернул match_id"},
         JoinFailure{"NotJson", std::string("<html>"), "[MatchmakingService] Ошибка присоединения к матчу: "},
-        JoinFailure{"WrongFieldType", std::string(R"({"success":"yes"})"),
-                    "[MatchmakingService] Ошибка присоединения к матчу: \"success\" is not a boolean"}),
+        JoinFailure{
+            "WrongFieldType", std::string(R"({"success":"yes"})"),
+            "[MatchmakingService] Ошибка присоединения к матчу: \"success\": expected boolean, got string"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MatchmakingServiceTest, JoinWithoutSessionFailsAtOnceWithTwoStateChanges) {
