@@ -29,6 +29,8 @@
 
 #include "engine/async/CompletionSource.h"
 #include "engine/core/Console.h"
+
+#include <fcntl.h>
 #include "engine/core/Text.h"
 
 namespace Engine::Net {
@@ -347,6 +349,8 @@ private:
         if (ec || phase != Phase::Connecting) {
             return FailConnect(ec);
         }
+        // The socket is opened without close-on-exec; no program the client starts may hold it.
+        ::fcntl(Tcp().socket().native_handle(), F_SETFD, FD_CLOEXEC);
         if constexpr (SECURE) {
             auto& tlsStream = ws.next_layer();
             if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), target.host.c_str())) {

@@ -2,6 +2,7 @@
 // on loopback. The frames run on a manual clock; the network runs in real time beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -19,12 +20,16 @@
 #include "engine/platform/MemoryCredentialBackend.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/scene/Object.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
+#include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "tests/support/FrameHarness.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -77,11 +82,7 @@ public:
 class StartupFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        data =
-            std::filesystem::temp_directory_path() /
-            ("startup-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
+        Engine::Platform::Screen::Reset();
         // No Secret Service here: the token lives in memory for the process, as the client does then.
         Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
             std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
@@ -109,7 +110,7 @@ protected:
         Configs::EndpointSettings::Reset();
         Engine::Platform::CredentialStore::SetShared(nullptr);
         Engine::Platform::PersistentDataPath::Set({});
-        std::filesystem::remove_all(data);
+        Engine::Platform::Screen::Reset();
     }
 
     std::vector<std::string> MetaserverPaths() const {
@@ -132,7 +133,8 @@ protected:
         return folder / (name + ".png");
     }
 
-    std::filesystem::path data;
+    const TestSupport::TempFolder dataFolder;
+    const std::filesystem::path& data = dataFolder.Path();
     std::unique_ptr<Devserver::GameServer> gameServer;
     std::unique_ptr<Devserver::Meta::Metaserver> metaserver;
     Engine::Ui::UiDriver driver{1280, 720};
@@ -144,6 +146,7 @@ TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
         ClientRun client(driver, data);
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }))
             << "the sign-in screen never showed";
+        EXPECT_EQ(Engine::Platform::Screen::SleepTimeout(), Engine::Platform::Screen::NEVER_SLEEP);
         EXPECT_FALSE(client.Shows("hub-root"));
         EXPECT_TRUE(driver.RenderToPng(Screenshot("sign-in").string()));
         EXPECT_TRUE(gameServer->RequestLog().empty()) << "the game server was asked before the sign-in";
@@ -162,6 +165,8 @@ TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
     EXPECT_TRUE(
         console.Contains(std::string(INFO) + "Все конфиги успешно загружены и готовы к использованию"));
     EXPECT_TRUE(console.Contains(std::string(INFO) + "Показываем главное меню"));
+    // A first launch has no catalog hash stored: the check reports the maps as updated.
+    EXPECT_TRUE(console.Contains(std::string(INFO) + "Доступны обновления карт (v1.0.0)"));
 
     // Theme first, then the sign-in, then (after the game server) the catalog.
     const auto meta = MetaserverPaths();
@@ -201,6 +206,10 @@ TEST_F(StartupFlow, SecondStartWithTheStoredTokenSkipsTheSignIn) {
     }
     EXPECT_FALSE(console.Contains("Метасервер: авторизация завершена"));
     EXPECT_TRUE(console.Contains(std::string(INFO) + "Показываем главное меню"));
+    // The same catalog as on the first start: checked again, and no update this time.
+    const auto paths = MetaserverPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "GET /content/catalog"), 1);
+    EXPECT_FALSE(console.Contains("Доступны обновления карт"));
 }
 
 TEST_F(StartupFlow, EmptyConfigurationDocumentStopsTheFetchAndStillShowsTheHub) {
@@ -244,3 +253,31 @@ TEST_F(StartupFlow, RefusedGameServerSignInStopsBeforeTheHubAndSaysSo) {
 }
 
 }  // namespace
+
+// The hub's start button leads into the shelter: its map from the devserver's bundle behind the
+// loading screen, then the local player from the one player template.
+TEST_F(StartupFlow, HubStartEntersTheShelterWithItsMapAndThePlayer) {
+    Engine::ConsoleCapture console;
+    ClientRun client(driver, data);
+    ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
+    ASSERT_TRUE(driver.Click("btn-guest"));
+    ASSERT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));
+    client.RunUntil([] { return false; }, 30);  // the hub's progress load
+    ASSERT_TRUE(driver.Click("btn-start-game")) << driver.LastError();
+
+    auto* boot = static_cast<SceneBootLoaders::ShelterBootLoader*>(nullptr);
+    ASSERT_TRUE(client.RunUntil([&] {
+        boot = Engine::Scene::Object::FindObjectOfType<SceneBootLoaders::ShelterBootLoader>();
+        return boot != nullptr && boot->PlayerInstance() != nullptr;
+    })) << "the shelter never spawned its player";
+    EXPECT_EQ(client.harness->Scenes().ActiveScene().Name(), "Shelter");
+    ASSERT_NE(boot->LoadedMap(), nullptr) << "the shelter's map did not load";
+    EXPECT_EQ(boot->PlayerInstance()->Name(), "LocalPlayer");
+    EXPECT_TRUE(console.Contains("AB карта 'shelter' загружена и помещена в сцену"));
+    EXPECT_TRUE(console.Contains("Убежище готово"));
+    // The overlays are found and put away until asked for.
+    EXPECT_FALSE(client.Shows("detail-panel"));
+    boot->ShowRaidModal();
+    EXPECT_TRUE(client.Shows("map-birch_grove"));
+    EXPECT_TRUE(driver.RenderToPng(Screenshot("shelter-raid-modal").string()));
+}

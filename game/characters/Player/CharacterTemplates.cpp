@@ -56,7 +56,10 @@ void BuildPlayer(GameObject& root) {
     auto& spawnPoint = GameObject::Create("BulletSpawnPoint", &root.transform());
     spawnPoint.transform().SetLocalPosition({0.45f, 0.1f, 0.0f});
 
-    root.AddComponent<PlayerController>().SetParts(&body, &inventory, &spawnPoint);
+    // Whoever spawns the object enables the controller of its role.
+    auto& controller = root.AddComponent<PlayerController>();
+    controller.SetParts(&body, &inventory, &spawnPoint);
+    controller.SetEnabled(false);
 }
 
 void BuildLayer(GameObject& root, const std::string& layerName, int sortingOrder) {

@@ -11,7 +11,7 @@
 #include "game/characters/Player/CharacterTemplates.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Services/ConfigService.h"
-#include "tests/support/FrameHarness.h"
+#include "tests/game/characters/Player/PlayerScene.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +31,9 @@ using Engine::Render::Image;
 // The shipped shelter map with the local player walking right across it, drawn headless into PNG
 // files for people to look at: the player must stand out from the map in its own cell.
 TEST(PlayerScreenshot, AnimatedPlayerOverTheShelterMap) {
-    Engine::Physics::Physics2D::Reset();
-    InputSystem::Reset();
-    Engine::Scene::FrameHooks hooks;
-    Engine::Physics::Physics2D::InstallHooks(hooks);
-    hooks.processInput = [] { InputSystem::Update(); };
-    TestSupport::FrameHarness harness(hooks);
+    TestSupport::FrameHarness harness(PlayerSceneHooks());
     auto& keyboard = InputSystem::AddDevice<Engine::Input::Keyboard>("Keyboard");
-    auto config = std::make_shared<Services::ConfigService>();
-    for (auto load : {&Services::ConfigService::LoadGameConfig, &Services::ConfigService::LoadAppConfig,
-                      &Services::ConfigService::LoadEnemyConfig, &Services::ConfigService::LoadMapsConfig}) {
-        (config.get()->*load)("{}");
-    }
-    config->LoadPlayerConfig(R"({"playerWalkingSpeed": 2, "playerRunningSpeed": 4})");
-    harness.Project().BindInstance<Services::IConfigService>(config);
-    Characters::Player::RegisterCharacterTemplates(harness.Scenes());
+    PreparePlayerScene(harness, LoadedConfig(R"({"playerWalkingSpeed": 2, "playerRunningSpeed": 4})"));
 
     const std::filesystem::path root = MAPS_SOURCE_DIR;
     auto resolver = [root](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
@@ -70,12 +58,9 @@ TEST(PlayerScreenshot, AnimatedPlayerOverTheShelterMap) {
         bounds->SetActive(false);
     }
 
-    auto* object =
-        harness.Scenes().Instantiate(Characters::PLAYER_TEMPLATE_NAME, Engine::Vector3{14.0f, -12.0f});
-    ASSERT_NE(object, nullptr);
-    for (auto* component : object->GetComponentsInChildren<Engine::Scene::Component>(true)) {
-        component->Inject(harness.Project());
-    }
+    auto* player = SpawnLocalPlayer(harness, Engine::Vector3{14.0f, -12.0f});
+    ASSERT_NE(player, nullptr);
+    auto* object = &player->gameObject();
     harness.Step(3);
 
     Engine::Render::WindowDef def;
@@ -94,7 +79,6 @@ TEST(PlayerScreenshot, AnimatedPlayerOverTheShelterMap) {
         target.SavePng((std::filesystem::current_path() / name).string());
         return target.ReadPixels();
     };
-    auto* player = object->GetComponent<Characters::Player::PlayerController>();
     const Engine::Vector2 start = player->Position();
     object->SetActive(false);
     const Image mapOnly = shoot("characters_map_only.png", start);
@@ -126,6 +110,7 @@ TEST(PlayerScreenshot, AnimatedPlayerOverTheShelterMap) {
     EXPECT_GT(changed(walking), 150u);
     EXPECT_GT(changed(up), 150u);
     EXPECT_GT(player->Position().x, start.x + 0.4f);
+    TearDownPlayerScene(harness);
 }
 
 }  // namespace
