@@ -73,6 +73,9 @@ void AddGameMenu(Engine::Scene::Scene& scene) {
 
 void GameScenes::Register() {
     auto& scenes = Engine::Scene::SceneManager::Instance();
+    // The player object the match's spawn manager and the scene boots instantiate, with its layers,
+    // shots and weapon pickups.
+    Characters::Player::RegisterCharacterTemplates(scenes);
     scenes.RegisterScene(FIRST_SCENE, [](Engine::Scene::Scene& scene) {
         scene.CreateGameObject("StartScript").AddComponent<StartSceneLoader>(FIRST_SCENE_DELAY);
     });
@@ -94,6 +97,7 @@ void GameScenes::Register() {
         auto& boot =
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
+        boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
     });
     Characters::Player::RegisterCharacterTemplates(scenes);
     // The responsive layout and the in-app update create themselves once the first scene has loaded
