@@ -97,6 +97,7 @@ void GameScenes::Register() {
         auto& boot =
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
+        boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
     });
     Characters::Player::RegisterCharacterTemplates(scenes);
     // The responsive layout and the in-app update create themselves once the first scene has loaded

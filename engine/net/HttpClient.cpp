@@ -125,6 +125,18 @@ void ReportProgress(const std::shared_ptr<ProgressState>& state, float value) {
     });
 }
 
+// The last report of a finished download, on the main thread. The callback is let go here too: the
+// worker may hold the state last, and what the callback captured (weak scene references, screens)
+// belongs to the main thread and must not be released on the worker's.
+void FinishProgress(ProgressState& state, const HttpResponse& response) {
+    state.finished = true;
+    HttpClient::ProgressCallback callback = std::move(state.callback);
+    state.callback = nullptr;
+    if (response.Succeeded() && callback) {
+        callback(1.0f);
+    }
+}
+
 // One request in flight. Owned by the worker once it is queued.
 struct Transfer {
     HttpRequest request;
@@ -573,10 +585,7 @@ Async::Task<HttpResponse> HttpClient::DownloadAsync(HttpRequest request, Progres
     Async::Task<HttpResponse> transfer = impl->Start(std::move(request), {}, state);
     // Only the task and the progress state are touched after this wait: the client may be gone.
     HttpResponse response = co_await transfer;
-    state->finished = true;
-    if (response.Succeeded() && state->callback) {
-        state->callback(1.0f);
-    }
+    FinishProgress(*state, response);
     co_return response;
 }
 
@@ -588,10 +597,7 @@ Async::Task<HttpResponse> HttpClient::DownloadToFileAsync(HttpRequest request, s
     }
     Async::Task<HttpResponse> transfer = impl->Start(std::move(request), std::move(target), state);
     HttpResponse response = co_await transfer;
-    state->finished = true;
-    if (response.Succeeded() && state->callback) {
-        state->callback(1.0f);
-    }
+    FinishProgress(*state, response);
     co_return response;
 }
 

@@ -274,7 +274,9 @@ TEST_F(StartupFlow, HubStartEntersTheShelterWithItsMapAndThePlayer) {
     ASSERT_NE(boot->LoadedMap(), nullptr) << "the shelter's map did not load";
     EXPECT_EQ(boot->PlayerInstance()->Name(), "LocalPlayer");
     EXPECT_TRUE(console.Contains("AB карта 'shelter' загружена и помещена в сцену"));
-    EXPECT_TRUE(console.Contains("Убежище готово"));
+    // The shelter is ready once the stored progress has been read and applied.
+    EXPECT_TRUE(client.RunUntil([&] { return console.Contains("Убежище готово"); }));
+    EXPECT_TRUE(console.Contains("Загружено 0 объектов убежища"));
     // The overlays are found and put away until asked for.
     EXPECT_FALSE(client.Shows("detail-panel"));
     boot->ShowRaidModal();

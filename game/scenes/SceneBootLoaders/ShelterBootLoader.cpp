@@ -12,6 +12,8 @@
 #include "game/backend/Interfaces/IPlayerProgressService.h"
 #include "game/characters/interfaces/ILocalPlayerController.h"
 #include "game/characters/interfaces/IRemotePlayerController.h"
+#include "game/core/Data/PlayerProgress.h"
+#include "game/core/Data/ShelterObjectData.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/MapLoadedEvent.h"
 #include "game/core/Events/PlayerSpawnedEvent.h"
@@ -27,6 +29,8 @@
 #include "game/screens/LoadingScreen/LoadingScreenController.h"
 #include "game/screens/LoadingScreen/LoadingScreenHandle.h"
 #include "game/screens/Raid/RaidModalController.h"
+#include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/ShelterObject.h"
 
 #include <exception>
 
@@ -92,6 +96,7 @@ Engine::Async::Task<void> ShelterBootLoader::Initialize() {
     co_await LoadShelterMapAsync();
     SpawnPlayer();
     FindUIControllers();
+    co_await LoadShelterStateAsync();
     Logger::Info("Убежище готово", TAG);
 }
 
@@ -267,6 +272,148 @@ void ShelterBootLoader::ShowQuestModal(Ui::Quest::QuestModalController::QuestInf
     }
     modal->Show();
     modal->SetQuest(quest);
+}
+
+Engine::Async::Task<void> ShelterBootLoader::LoadShelterStateAsync() {
+    if (!playerProgressService) {
+        Logger::Warning("PlayerProgressService не доступен", TAG);
+        co_return;
+    }
+    const std::shared_ptr<Interfaces::IPlayerProgressService> progressService = playerProgressService;
+    std::string failure;
+    try {
+        const bool loaded = co_await progressService->LoadProgressAsync();
+        // A document that was not read from storage (a failed read keeps whatever was held, possibly
+        // the empty one made at start-up) is neither shown nor saved: the next save would write it
+        // over the player's stored progress.
+        if (!loaded || !progressService->IsProgressLoaded()) {
+            Logger::Error("Прогресс не загружен — убежище не восстановлено и не будет сохранено", TAG);
+            co_return;
+        }
+        const std::shared_ptr<Data::PlayerProgress> progress = progressService->PlayerProgress();
+        Logger::Info(Utils::Format("Загрузка убежища: {0} объектов, уровень {1}",
+                                   progress->ShelterObjects().size(), progress->ShelterLevel()),
+                     TAG);
+        const Engine::Vector2 saved = progress->LastShelterPosition();
+        if (saved.x * saved.x + saved.y * saved.y >= 1e-10f) {
+            if (auto* player = playerInstance.Get()) {
+                const Engine::Vector3 position(saved.x, saved.y, 0.0f);
+                player->transform().SetPosition(position);
+                Logger::Debug("Игрок восстановлен на позиции: " + Describe(position), TAG);
+            }
+        }
+        InstantiateShelterObjects(progress->ShelterObjects());
+        isShelterRestored = true;
+        co_return;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    Logger::Error("Ошибка загрузки убежища: " + failure, TAG);
+}
+
+void ShelterBootLoader::InstantiateShelterObjects(
+    std::vector<std::shared_ptr<Data::ShelterObjectData>> shelterObjects) {
+    Engine::Scene::Transform* parent = shelterObjectsContainer.Get();
+    if (parent == nullptr) {
+        Logger::Warning("ShelterObjectsContainer не назначен", TAG);
+        // Nothing can be shown, but nothing is dropped either: the next save writes these back.
+        keptShelterRecords = std::move(shelterObjects);
+        return;
+    }
+    for (const auto& restored : instantiatedShelterObjects) {
+        if (auto* object = restored.Get()) {
+            Engine::Scene::Object::Destroy(object->gameObject());
+        }
+    }
+    instantiatedShelterObjects.clear();
+    keptShelterRecords.clear();
+    for (const auto& record : shelterObjects) {
+        if (!record) {
+            continue;
+        }
+        Shelter::ShelterObject* created = CreateShelterObject(*record, *parent);
+        if (created == nullptr) {
+            keptShelterRecords.push_back(record);
+            continue;
+        }
+        instantiatedShelterObjects.emplace_back(created);
+        Logger::Debug("Создан объект убежища: " + record->CatalogId(), TAG);
+    }
+    Logger::Info(Utils::Format("Загружено {0} объектов убежища", instantiatedShelterObjects.size()), TAG);
+}
+
+Shelter::ShelterObject* ShelterBootLoader::CreateShelterObject(const Data::ShelterObjectData& record,
+                                                               Engine::Scene::Transform& parent) {
+    auto& scenes = Engine::Scene::SceneManager::Instance();
+    const Shelter::ShelterCatalog* catalog = shelterCatalog.Get();
+    const auto item = catalog != nullptr ? catalog->GetItem(record.CatalogId()) : std::nullopt;
+    if (!item || item->prefab.empty() || !scenes.HasTemplate(item->prefab)) {
+        Logger::Warning("Нет шаблона для объекта каталога: " + record.CatalogId(), TAG);
+        return nullptr;
+    }
+    GameObject* object = scenes.Instantiate(item->prefab, &parent);
+    if (object == nullptr) {
+        Logger::Warning("Нет шаблона для объекта каталога: " + record.CatalogId(), TAG);
+        return nullptr;
+    }
+    object->transform().SetPosition(record.Position());
+    object->transform().SetRotation(record.Rotation());
+    auto* shelterObject = object->GetComponent<Shelter::ShelterObject>();
+    if (shelterObject == nullptr) {
+        shelterObject = &object->AddComponent<Shelter::ShelterObject>();
+    }
+    shelterObject->Initialize(record);
+    return shelterObject;
+}
+
+Engine::Async::Task<void> ShelterBootLoader::SaveShelterStateAsync() {
+    GameObject* player = playerInstance.Get();
+    if (!playerProgressService || player == nullptr) {
+        Logger::Warning("Невозможно сохранить убежище: нет сервиса или игрока", TAG);
+        co_return;
+    }
+    // Before the restore has applied a stored document (it is still running, or it failed), the
+    // scene does not hold the shelter: saving now would replace the stored objects by none.
+    if (!isShelterRestored) {
+        Logger::Warning("Убежище не восстановлено — сохранение пропущено", TAG);
+        co_return;
+    }
+    const std::shared_ptr<Interfaces::IPlayerProgressService> progressService = playerProgressService;
+    std::string failure;
+    try {
+        std::vector<std::shared_ptr<Data::ShelterObjectData>> records;
+        for (const auto& restored : instantiatedShelterObjects) {
+            if (const auto* object = restored.Get()) {
+                records.push_back(object->GetData());
+            }
+        }
+        records.insert(records.end(), keptShelterRecords.begin(), keptShelterRecords.end());
+        const std::size_t written = records.size();
+        const std::shared_ptr<Data::PlayerProgress> progress = progressService->PlayerProgress();
+        progress->SetShelterObjects(std::move(records));
+        const Engine::Vector3 position = player->transform().Position();
+        progress->SetLastShelterPosition(Engine::Vector2(position.x, position.y));
+        const bool saved = co_await progressService->SaveProgressAsync();
+        if (saved) {
+            Logger::Info(Utils::Format("Убежище сохранено: {0} объектов", written), TAG);
+        } else {
+            Logger::Error("Не удалось сохранить убежище", TAG);
+        }
+        co_return;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    Logger::Error("Ошибка сохранения убежища: " + failure, TAG);
+}
+
+void ShelterBootLoader::OnApplicationPause(bool paused) {
+    if (paused) {
+        Engine::Async::Forget(SaveShelterStateAsync(), "ShelterBootLoader save");
+    }
+}
+
+void ShelterBootLoader::OnApplicationQuit() {
+    Engine::Async::Forget(SaveShelterStateAsync(), "ShelterBootLoader save");
 }
 
 void ShelterBootLoader::OnDestroy() {

@@ -8,7 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+namespace Data {
+class ShelterObjectData;
+}
 namespace Engine::Di {
 class Container;
 }
@@ -29,7 +33,8 @@ class IEventBus;
 }
 namespace Shelter {
 class ShelterCatalog;
-}
+class ShelterObject;
+}  // namespace Shelter
 namespace Ui::Inventory {
 class InventoryScreenController;
 }
@@ -41,9 +46,11 @@ namespace SceneBootLoaders {
 
 // The shelter scene's boot: resets the map-ready gate, loads the shelter's map behind the loading
 // screen, spawns the local player, then finds and hides the three overlays (inventory, raid map modal,
-// quest modal). While the scene runs, Tab toggles the inventory, and the raid and quest triggers open
-// their modals through ShowRaidModal and ShowQuestModal. Every injected service may be missing; each
-// step tests the one it needs. Main thread only.
+// quest modal), and last restores the player's saved position and the saved shelter objects from the
+// progress document. While the scene runs, Tab toggles the inventory, the raid and quest triggers open
+// their modals through ShowRaidModal and ShowQuestModal, and pausing or quitting the application saves
+// the shelter. Every injected service may be missing; each step tests the one it needs. Main thread
+// only.
 class ShelterBootLoader final : public Engine::Scene::Component {
 public:
     static constexpr const char* TAG = "ShelterBootLoader";
@@ -56,9 +63,28 @@ public:
     std::string playerPrefab = PLAYER_TEMPLATE;
     Engine::Scene::Ref<Engine::Scene::Transform> spawnPoint;
     Engine::Scene::Ref<Shelter::ShelterCatalog> shelterCatalog;
+    // Parent of the restored shelter objects.
+    Engine::Scene::Ref<Engine::Scene::Transform> shelterObjectsContainer;
 
     void ShowRaidModal();
     void ShowQuestModal(Ui::Quest::QuestModalController::QuestInfo quest);
+
+    // Loads the progress document and applies it: the player's saved position, then the saved
+    // objects. Only a document read from storage is applied; until a restore has applied one, saves
+    // are refused, so a document that does not reflect storage is never written over it.
+    Engine::Async::Task<void> LoadShelterStateAsync();
+    // Replaces the restored objects by new ones made from the records, each from its catalog item's
+    // template under shelterObjectsContainer. Records that cannot be made (no container, no catalog
+    // item or template) are kept as they are and written back by every save.
+    void InstantiateShelterObjects(std::vector<std::shared_ptr<Data::ShelterObjectData>> shelterObjects);
+    // Writes the player's position and the shelter's records (the restored objects as they stand,
+    // then the records kept aside) into the held document and saves it; completes once the outcome
+    // is logged. Does nothing, with a warning, before a restore has applied a stored document.
+    Engine::Async::Task<void> SaveShelterStateAsync();
+
+    const std::vector<Engine::Scene::Ref<Shelter::ShelterObject>>& InstantiatedShelterObjects() const {
+        return instantiatedShelterObjects;
+    }
 
     // The map slug of this entry: the raid launcher's location when it sent the player to a shelter
     // location, else the default shelter.
@@ -74,6 +100,8 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     Engine::Async::Task<void> Initialize();
@@ -82,6 +110,8 @@ private:
     void SpawnPlayer();
     void InjectSpawned(Engine::Scene::GameObject& player);
     void FindUIControllers();
+    Shelter::ShelterObject* CreateShelterObject(const Data::ShelterObjectData& record,
+                                                Engine::Scene::Transform& parent);
 
     std::shared_ptr<Interfaces::IPlayerProgressService> playerProgressService;
     std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;
@@ -98,6 +128,12 @@ private:
     Engine::Scene::Ref<Ui::Raid::RaidModalController> raidModalController;
     Engine::Scene::Ref<Ui::Quest::QuestModalController> questModalController;
     Engine::Async::Task<void> sequence;
+
+    std::vector<Engine::Scene::Ref<Shelter::ShelterObject>> instantiatedShelterObjects;
+    // Records of the document that have no object in the scene, in document order.
+    std::vector<std::shared_ptr<Data::ShelterObjectData>> keptShelterRecords;
+    // A restore has applied a document read from storage.
+    bool isShelterRestored = false;
 };
 
 }  // namespace SceneBootLoaders
