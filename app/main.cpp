@@ -1,15 +1,5 @@
 // The client program: composes the application, opens the window (or runs headless) and runs frames
 // until the player quits or the requested number of frames has run.
-#include <chrono>
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
-
 #include "app/CommandLine.h"
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
@@ -26,6 +16,16 @@
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

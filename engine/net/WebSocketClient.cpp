@@ -1,8 +1,11 @@
 #include "engine/net/WebSocketClient.h"
 
+#include "engine/async/CompletionSource.h"
+#include "engine/core/Console.h"
+#include "engine/core/Text.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,10 +29,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "engine/async/CompletionSource.h"
-#include "engine/core/Console.h"
-#include "engine/core/Text.h"
 
 namespace Engine::Net {
 namespace {

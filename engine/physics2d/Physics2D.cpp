@@ -1,12 +1,5 @@
 #include "engine/physics2d/Physics2D.h"
 
-#include <box2d/box2d.h>
-
-#include <array>
-#include <map>
-#include <memory>
-#include <vector>
-
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/scene/FrameLoop.h"
@@ -14,6 +7,13 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace Engine::Physics {
 namespace {

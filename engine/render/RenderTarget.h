@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-#include <string>
-
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
+
+#include <memory>
+#include <string>
 
 namespace Engine::Render {
 

@@ -1,8 +1,8 @@
 #include "engine/render2d/Renderer2D.h"
 
-#include <algorithm>
-
 #include "engine/render/Material.h"
+
+#include <algorithm>
 
 namespace Engine::Render {
 namespace {

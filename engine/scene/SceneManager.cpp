@@ -1,18 +1,19 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/core/Console.h"
+#include "engine/di/Container.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
 #include <cxxabi.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
 #include <unordered_set>
-
-#include "engine/core/Console.h"
-#include "engine/di/Container.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Transform.h"
 
 namespace Engine::Scene {
 namespace {

@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/core/Math.h"
+#include "engine/scene/Scene.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,9 +12,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Math.h"
-#include "engine/scene/Scene.h"
 
 namespace Engine::Di {
 class Container;

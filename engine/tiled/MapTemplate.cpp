@@ -1,9 +1,5 @@
 #include "engine/tiled/MapTemplate.h"
 
-#include <cmath>
-#include <map>
-#include <numbers>
-
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/PolygonCollider2D.h"
@@ -15,6 +11,10 @@
 #include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
 
 namespace Engine::Tiled {
 namespace {

@@ -5,13 +5,12 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
-
-#include <pugixml.hpp>
 
 namespace Engine::Tiled {
 namespace {

@@ -1,14 +1,5 @@
 // From launch to the hub: the real composition, scenes and screens, headless, against the devserver
 // on loopback. The frames run on a manual clock; the network runs in real time beside them.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
 #include "devserver/gameserver/GameServer.h"
@@ -25,6 +16,15 @@
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 

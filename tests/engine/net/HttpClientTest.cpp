@@ -1,4 +1,7 @@
+#include "engine/async/Scheduler.h"
 #include "engine/net/HttpClient.h"
+#include "tests/engine/net/NetTestSupport.h"
+#include "tests/engine/net/TestCertificate.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -14,10 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/async/Scheduler.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/engine/net/TestCertificate.h"
 
 namespace Engine::Net {
 namespace {

@@ -1,4 +1,8 @@
+#include "engine/async/Scheduler.h"
+#include "engine/core/Base64.h"
+#include "engine/net/NakamaApiError.h"
 #include "engine/net/NakamaClient.h"
+#include "engine/net/NakamaSession.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,11 +10,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "engine/async/Scheduler.h"
-#include "engine/core/Base64.h"
-#include "engine/net/NakamaApiError.h"
-#include "engine/net/NakamaSession.h"
 
 namespace Engine::Net {
 namespace {

@@ -1,13 +1,11 @@
-#include "engine/platform/Application.h"
-
 #include "engine/core/Console.h"
+#include "engine/platform/Application.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "tests/support/CaseNames.h"
 
 namespace {
 

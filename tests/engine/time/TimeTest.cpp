@@ -1,8 +1,8 @@
+#include "engine/time/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "engine/time/Time.h"
 
 namespace {
 
