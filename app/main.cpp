@@ -8,6 +8,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FrameLoop.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
         windowDef.height = options->height;
         windowDef.headless = options->headless;
         Engine::Render::Window window(windowDef);
+        // After the window, whose layer turns these signals into a quit event that a frozen frame
+        // never reads: a signal ends the run at the next frame, or by force after a grace time.
+        Engine::Platform::QuitSignals quitSignals;
         Engine::Platform::Screen::SetSize(window.Width(), window.Height());
         Engine::Ui::UiRuntime ui(window);
         Engine::Input::InputSystem::Attach(window);
@@ -68,8 +72,8 @@ int main(int argc, char** argv) {
         });
 
         Engine::Scene::FrameHooks hooks;
-        hooks.pollEvents = [&window] {
-            const bool open = window.PollEvents();
+        hooks.pollEvents = [&window, &quitSignals] {
+            const bool open = window.PollEvents() && !quitSignals.QuitRequested();
             // The layout reads the screen's size; a resized window is a new screen size.
             if (window.Width() != Engine::Platform::Screen::Width() ||
                 window.Height() != Engine::Platform::Screen::Height()) {
@@ -102,6 +106,9 @@ int main(int argc, char** argv) {
                 nextFrame = now;  // a slow frame does not make the next ones hurry
             }
             std::this_thread::sleep_until(nextFrame);
+        }
+        if (quitSignals.QuitRequested()) {
+            Engine::Console::Log("[App] Quit on signal " + std::to_string(quitSignals.Signal()));
         }
         loop.Shutdown();
         Engine::Input::InputSystem::Detach();

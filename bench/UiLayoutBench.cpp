@@ -1,4 +1,5 @@
 // Cost of the UI's style and layout passes for a screen-sized tree, and of one frame's drawing.
+#include "engine/render/Fonts.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -90,6 +91,18 @@ void BM_RenderFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(40);
+
+// Wrapping one long word (server text without spaces) into lines: the time per byte should stay flat
+// from 1 KB to 100 KB.
+void BM_WrapLongWord(benchmark::State& state) {
+    const std::string word(static_cast<std::size_t>(state.range(0)), 'x');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Engine::Render::Fonts::WrapLines(word, 14, Engine::Render::FontStyle::Normal, 300));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WrapLongWord)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
 

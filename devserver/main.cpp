@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: devserver [--meta-port N] [--game-port N] [--content DIR] [--ready-after N]\n"
+    "                 [--session-lifetime S] [--refresh-lifetime S]\n"
     "\n"
     "Serves the local metaserver (http://127.0.0.1:PORT/api/v1) and game server (127.0.0.1:PORT) on\n"
     "127.0.0.1 only. Once both serve it prints one line:\n"
@@ -40,6 +41,8 @@ constexpr const char* USAGE =
     "  --content DIR    content folder: theme, catalog, bundles and config/ (default: " DEVSERVER_CONTENT_DIR
     ")\n"
     "  --ready-after N  status polls answered \"queued\" before a matchmaking ticket is ready (default 1)\n"
+    "  --session-lifetime S  seconds a session token lasts (default 3600; a real server's is 60)\n"
+    "  --refresh-lifetime S  seconds a refresh token lasts (default 7200; a real server's is 3600)\n"
     "  --help           this text\n";
 
 struct CommandLine {
@@ -47,6 +50,8 @@ struct CommandLine {
     int gamePort = 0;
     std::filesystem::path content = DEVSERVER_CONTENT_DIR;
     int readyAfter = 1;
+    std::optional<int> sessionLifetime;  // the server's defaults when not given
+    std::optional<int> refreshLifetime;
     bool help = false;
 };
 
@@ -85,6 +90,12 @@ std::optional<CommandLine> Parse(int argc, char** argv) {
             line.gamePort = *number;
         } else if (option == "--ready-after" && (number = ParseNumber(value, 1000000))) {
             line.readyAfter = *number;
+        } else if (option == "--session-lifetime" && (number = ParseNumber(value, 100000000)) &&
+                   *number > 0) {
+            line.sessionLifetime = *number;
+        } else if (option == "--refresh-lifetime" && (number = ParseNumber(value, 100000000)) &&
+                   *number > 0) {
+            line.refreshLifetime = *number;
         } else if (option == "--content") {
             line.content = std::filesystem::path(value);
         } else {
@@ -168,6 +179,12 @@ int main(int argc, char** argv) {
         Devserver::GameServerSettings gameSettings;
         gameSettings.port = static_cast<std::uint16_t>(line->gamePort);
         gameSettings.configDirectory = line->content / "config";
+        if (line->sessionLifetime) {
+            gameSettings.sessionTokenLifetimeSeconds = *line->sessionLifetime;
+        }
+        if (line->refreshLifetime) {
+            gameSettings.refreshTokenLifetimeSeconds = *line->refreshLifetime;
+        }
         Devserver::GameServer gameServer(std::move(gameSettings));
         gameServer.Start();
 

@@ -19,8 +19,12 @@ struct GameServerSettings {
     // Token signing secrets; empty makes a random one at construction, so tokens do not outlive the server.
     std::string sessionTokenSecret;
     std::string refreshTokenSecret;
+    // Token lifetimes; a real server's defaults are 60 and 3600 seconds.
     std::int64_t sessionTokenLifetimeSeconds = 3600;
     std::int64_t refreshTokenLifetimeSeconds = 7200;
+    // Unix seconds now, by which tokens are issued and checked; empty reads the system clock. Called on
+    // the server's I/O thread.
+    std::function<std::int64_t()> unixClock;
     // Where the five configuration documents are read from.
     std::filesystem::path configDirectory = DefaultConfigDirectory();
     // Locations whose matches exist from the start; empty means every map id of maps_config. Other

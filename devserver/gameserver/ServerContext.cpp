@@ -18,7 +18,7 @@ ServerContext::ServerContext(boost::asio::io_context& context, GameServerSetting
       settings(std::move(serverSettings)),
       configs(std::move(documents)),
       tokens(SecretOrRandom(settings.sessionTokenSecret), SecretOrRandom(settings.refreshTokenSecret),
-             settings.sessionTokenLifetimeSeconds, settings.refreshTokenLifetimeSeconds),
+             settings.sessionTokenLifetimeSeconds, settings.refreshTokenLifetimeSeconds, settings.unixClock),
       matches(context, configs, settings.nodeName, settings.snapshotIntervalSeconds,
               [this](const std::string& line) { Log(line); }) {}
 

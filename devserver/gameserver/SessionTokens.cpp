@@ -18,11 +18,17 @@ std::optional<std::string> DecodeSegment(std::string_view segment) {
 }  // namespace
 
 SessionTokens::SessionTokens(std::string sessionSecretValue, std::string refreshSecretValue,
-                             std::int64_t sessionLifetime, std::int64_t refreshLifetime)
+                             std::int64_t sessionLifetime, std::int64_t refreshLifetime,
+                             std::function<std::int64_t()> clock)
     : sessionSecret(std::move(sessionSecretValue)),
       refreshSecret(std::move(refreshSecretValue)),
       sessionLifetimeSeconds(sessionLifetime),
-      refreshLifetimeSeconds(refreshLifetime) {}
+      refreshLifetimeSeconds(refreshLifetime),
+      unixClock(std::move(clock)) {}
+
+std::int64_t SessionTokens::Now() const {
+    return unixClock ? unixClock() : Encoding::NowUnixSeconds();
+}
 
 TokenPair SessionTokens::Issue(const std::string& userId, const std::string& username,
                                const std::map<std::string, std::string>& vars, std::string tokenId) const {
@@ -31,7 +37,7 @@ TokenPair SessionTokens::Issue(const std::string& userId, const std::string& use
     claims.userId = userId;
     claims.username = username;
     claims.vars = vars;
-    claims.issuedAt = Encoding::NowUnixSeconds();
+    claims.issuedAt = Now();
     claims.expiresAt = claims.issuedAt + sessionLifetimeSeconds;
     TokenPair pair;
     pair.token = Sign(claims, sessionSecret);
@@ -64,7 +70,7 @@ std::string SessionTokens::Sign(const TokenClaims& claims, const std::string& se
     return signingInput + "." + Engine::Base64::UrlEncode(Encoding::HmacSha256(secret, signingInput));
 }
 
-std::optional<TokenClaims> SessionTokens::Verify(std::string_view token, const std::string& secret) {
+std::optional<TokenClaims> SessionTokens::Verify(std::string_view token, const std::string& secret) const {
     const std::size_t firstDot = token.find('.');
     if (firstDot == std::string_view::npos) {
         return std::nullopt;
@@ -101,7 +107,7 @@ std::optional<TokenClaims> SessionTokens::Verify(std::string_view token, const s
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
-    if (claims.userId.empty() || claims.expiresAt <= Encoding::NowUnixSeconds()) {
+    if (claims.userId.empty() || claims.expiresAt <= Now()) {
         return std::nullopt;
     }
     return claims;

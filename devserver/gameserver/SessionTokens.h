@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,8 +28,9 @@ struct TokenPair {
 // server uses it from its I/O thread only.
 class SessionTokens final {
 public:
+    // unixClock gives Unix seconds now; empty reads the system clock.
     SessionTokens(std::string sessionSecret, std::string refreshSecret, std::int64_t sessionLifetimeSeconds,
-                  std::int64_t refreshLifetimeSeconds);
+                  std::int64_t refreshLifetimeSeconds, std::function<std::int64_t()> unixClock = {});
 
     // A new pair for the user; tokenId empty makes a new one. Both tokens share the token id.
     TokenPair Issue(const std::string& userId, const std::string& username,
@@ -40,12 +42,14 @@ public:
 
 private:
     std::string Sign(const TokenClaims& claims, const std::string& secret) const;
-    static std::optional<TokenClaims> Verify(std::string_view token, const std::string& secret);
+    std::optional<TokenClaims> Verify(std::string_view token, const std::string& secret) const;
+    std::int64_t Now() const;
 
     std::string sessionSecret;
     std::string refreshSecret;
     std::int64_t sessionLifetimeSeconds;
     std::int64_t refreshLifetimeSeconds;
+    std::function<std::int64_t()> unixClock;
 };
 
 }  // namespace Devserver::Nakama

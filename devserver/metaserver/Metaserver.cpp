@@ -4,6 +4,7 @@
 #include "devserver/metaserver/ApiError.h"
 #include "devserver/metaserver/ContentFolder.h"
 #include "devserver/metaserver/MatchmakingQueue.h"
+#include "devserver/metaserver/Secrets.h"
 #include "devserver/metaserver/WorldRecords.h"
 #include "engine/core/Text.h"
 
@@ -14,6 +15,8 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -434,9 +437,18 @@ struct Metaserver::Impl {
         const std::string version =
             options.latestVersion.empty() ? DEVSERVER_APP_VERSION : options.latestVersion;
         const std::string base = ApiBase() + "/downloads/";
+        nlohmann::json android{{"version", version}, {"url", base + "survival-" + version + ".apk"}};
+        // As the real service: the package's size and digest, when the package is there.
+        const std::filesystem::path package =
+            options.contentDir / "downloads" / ("survival-" + version + ".apk");
+        if (std::ifstream in{package, std::ios::binary}) {
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            android["size"] = bytes.size();
+            android["sha256"] = Secrets::Sha256Hex(bytes);
+        }
         return JsonReply(
             200, Data({{"windows", {{"version", version}, {"url", base + "survival-" + version + ".zip"}}},
-                       {"android", {{"version", version}, {"url", base + "survival-" + version + ".apk"}}}}));
+                       {"android", android}}));
     }
 
     Reply DownloadFile(const Call& call) { return FileReply("downloads", call.tail); }

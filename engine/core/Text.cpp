@@ -29,4 +29,27 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+std::string Truncate(std::string_view text, std::size_t maxCodePoints) {
+    // A lead byte and the continuation bytes after it make one code point.
+    auto next = [&text](std::size_t at) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            ++at;
+        }
+        return at;
+    };
+    std::size_t end = 0;
+    std::size_t keep = 0;  // byte end of the first maxCodePoints - 1 code points
+    for (std::size_t count = 0; end < text.size(); ++count) {
+        if (count + 1 == maxCodePoints) {
+            keep = end;
+        }
+        if (count == maxCodePoints) {
+            return maxCodePoints == 0 ? std::string() : std::string(text.substr(0, keep)) + "…";
+        }
+        end = next(end);
+    }
+    return std::string(text);
+}
+
 }  // namespace Engine::Text

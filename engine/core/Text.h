@@ -1,9 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// ASCII text helpers: white space, letter case. Bytes above 0x7F are left as they are, so UTF-8 text
-// passes through unchanged. Pure functions, any thread.
+// Text helpers: ASCII white space and letter case, where bytes above 0x7F are left as they are, so
+// UTF-8 text passes through unchanged; and a cut of UTF-8 text between code points. Pure functions,
+// any thread.
 namespace Engine::Text {
 
 // ASCII white space: space, tab, line feed, carriage return, vertical tab, form feed.
@@ -23,5 +25,10 @@ std::string ToLower(std::string_view text);
 // Equality and prefix tests that ignore ASCII letter case.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+
+// text when it has at most maxCodePoints code points (UTF-8, cut only before a byte that starts a code
+// point); otherwise its first maxCodePoints - 1 code points followed by "…". Bounds what text from outside
+// shows on a label or in a log line.
+std::string Truncate(std::string_view text, std::size_t maxCodePoints);
 
 }  // namespace Engine::Text

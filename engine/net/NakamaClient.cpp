@@ -20,9 +20,11 @@ nlohmann::json ParseReply(const std::string& text, const char* what) {
     return reply;
 }
 
+// A sign-in or refresh: the body goes with the server key, the reply is a session.
 Async::Task<NakamaSession> Authenticate(std::shared_ptr<const NakamaHttp> http, std::string pathAndQuery,
-                                        std::string body) {
-    const std::string text = co_await http->SendAsync("POST", std::move(pathAndQuery), std::move(body),
+                                        nlohmann::json body) {
+    std::string bodyText = NakamaJson::Dump(body);
+    const std::string text = co_await http->SendAsync("POST", std::move(pathAndQuery), std::move(bodyText),
                                                       http->BasicAuthorization());
     const nlohmann::json reply = ParseReply(text, "sign-in");
     co_return NakamaSession::Restore(NakamaJson::Text(reply, "token"),
@@ -54,13 +56,16 @@ Async::Task<NakamaSession> NakamaClient::AuthenticateDeviceAsync(
     if (!vars.empty()) {
         body["vars"] = vars;
     }
-    std::string text;
-    try {
-        text = NakamaJson::Dump(body);
-    } catch (...) {
-        return Async::Task<NakamaSession>::FromException(std::current_exception());
+    return Authenticate(http, std::move(pathAndQuery), std::move(body));
+}
+
+Async::Task<NakamaSession> NakamaClient::SessionRefreshAsync(NakamaSession session,
+                                                             std::map<std::string, std::string> vars) const {
+    nlohmann::json body = {{"token", session.RefreshToken()}};
+    if (!vars.empty()) {
+        body["vars"] = vars;
     }
-    return Authenticate(http, std::move(pathAndQuery), std::move(text));
+    return Authenticate(http, "/v2/account/session/refresh", std::move(body));
 }
 
 Async::Task<std::string> NakamaClient::RpcAsync(NakamaSession session, std::string id,

@@ -30,6 +30,12 @@ public:
                                                        bool create = true,
                                                        std::map<std::string, std::string> vars = {}) const;
 
+    // Exchanges the session's refresh token for new session and refresh tokens; the result is a
+    // session of the same user (Created false). vars empty keeps the session's own. A refresh token
+    // that has expired or is refused fails with NakamaApiError 401.
+    Async::Task<NakamaSession> SessionRefreshAsync(NakamaSession session,
+                                                   std::map<std::string, std::string> vars = {}) const;
+
     // Calls a server function with a payload text and returns its reply payload ("" for none).
     Async::Task<std::string> RpcAsync(NakamaSession session, std::string id, std::string payload) const;
 

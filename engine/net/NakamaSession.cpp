@@ -73,6 +73,11 @@ NakamaSession NakamaSession::Restore(std::string token, std::string refresh, boo
     return session;
 }
 
+void NakamaSession::Update(std::string token, std::string refresh) {
+    NakamaSession renewed = Restore(std::move(token), std::move(refresh), created);
+    *this = std::move(renewed);
+}
+
 bool NakamaSession::IsExpired() const {
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());

@@ -16,6 +16,11 @@ public:
     // message never contains a token.
     static NakamaSession Restore(std::string token, std::string refreshToken, bool created);
 
+    // Takes the tokens of a refresh or a new sign-in in place of the held ones, so that whoever holds
+    // this session goes on with the new tokens; Created stays. Throws as Restore does, and then
+    // changes nothing.
+    void Update(std::string token, std::string refreshToken);
+
     const std::string& AuthToken() const { return authToken; }
     const std::string& RefreshToken() const { return refreshToken; }
     // Whether the sign-in that produced this session created the account.

@@ -4,6 +4,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Text.h"
 
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <boost/asio/connect.hpp>
@@ -346,6 +347,8 @@ private:
         if (ec || phase != Phase::Connecting) {
             return FailConnect(ec);
         }
+        // The socket is opened without close-on-exec; no program the client starts may hold it.
+        ::fcntl(Tcp().socket().native_handle(), F_SETFD, FD_CLOEXEC);
         if constexpr (SECURE) {
             auto& tlsStream = ws.next_layer();
             if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), target.host.c_str())) {

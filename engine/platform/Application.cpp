@@ -39,8 +39,14 @@ std::string Printable(std::string_view text) {
 bool OpenWithXdgOpen(const std::string& url, std::string& error) {
     std::string program = "xdg-open";
     std::vector<char*> arguments{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    // The child gets standard input, output and error only: none of the client's sockets or files
+    // stays open in it, whether or not it was opened close-on-exec.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t child = 0;
-    const int result = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ);
+    const int result = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         error = "cannot start xdg-open: " + std::string(std::strerror(result));
         return false;

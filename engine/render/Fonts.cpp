@@ -17,6 +17,70 @@ std::unordered_map<std::string, float>& MeasureCache() {
 }
 }  // namespace
 
+namespace {
+// The byte length of the first code point of text (a malformed byte counts as one).
+std::size_t FirstCodePointBytes(std::string_view text) {
+    std::size_t end = text.empty() ? 0 : 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && end < 4) {
+        ++end;
+    }
+    return end;
+}
+
+// The byte length of the longest prefix of text, cut between code points, that is no wider than
+// maxWidth; 0 when not even the first code point fits. It measures only prefixes up to about twice
+// the length that fits, so a long text costs no more than a short one.
+std::size_t FittingBytes(std::string_view text, float pixelSize, FontStyle style, float maxWidth) {
+    std::vector<std::size_t> ends;  // ends[i]: byte end of the first i + 1 code points, as far as needed
+    // The byte end of the first count code points, or npos when the text has fewer.
+    auto endOf = [&](std::size_t count) {
+        while (ends.size() < count) {
+            const std::size_t start = ends.empty() ? 0 : ends.back();
+            if (start >= text.size()) {
+                return std::string_view::npos;
+            }
+            ends.push_back(start + FirstCodePointBytes(text.substr(start)));
+        }
+        return ends[count - 1];
+    };
+    auto fits = [&](std::size_t count) {
+        return Fonts::MeasureWidth(text.substr(0, endOf(count)), pixelSize, style) <= maxWidth;
+    };
+    if (text.empty()) {
+        return 0;
+    }
+    // Gallop: 1, 2, 4, ... code points until one does not fit or the text ends.
+    std::size_t good = 0;
+    std::size_t bad = 0;
+    for (std::size_t probe = 1;; probe *= 2) {
+        if (endOf(probe) == std::string_view::npos) {
+            probe = ends.size();
+            if (probe > good && !fits(probe)) {
+                bad = probe;
+            } else {
+                good = probe;
+            }
+            break;
+        }
+        if (!fits(probe)) {
+            bad = probe;
+            break;
+        }
+        good = probe;
+    }
+    // Halve between the last count that fits and the first that does not.
+    while (bad > good + 1) {
+        const std::size_t middle = good + (bad - good) / 2;
+        if (fits(middle)) {
+            good = middle;
+        } else {
+            bad = middle;
+        }
+    }
+    return good == 0 ? 0 : ends[good - 1];
+}
+}  // namespace
+
 void Fonts::SetFiles(FontFiles files) {
     MeasureCache().clear();
     Internal::FontLibrary::Get().SetFiles(std::move(files));
@@ -78,31 +142,35 @@ std::vector<std::string> Fonts::WrapLines(std::string_view text, float pixelSize
             if (space == std::string_view::npos) {
                 space = paragraph.size();
             }
-            const std::string word(paragraph.substr(position, space - position));
-            const std::string candidate = line.empty() ? word : line + " " + word;
-            if (line.empty() || MeasureWidth(candidate, pixelSize, style) <= maxWidth) {
-                line = candidate;
-            } else {
-                lines.push_back(line);
-                line = word;
+            const std::string_view word = paragraph.substr(position, space - position);
+            position = space + 1;
+            if (!line.empty()) {
+                std::string candidate = line + " " + std::string(word);
+                if (FittingBytes(candidate, pixelSize, style, maxWidth) == candidate.size()) {
+                    line = std::move(candidate);
+                    continue;
+                }
+                lines.push_back(std::move(line));
+                line.clear();
             }
-            // A word wider than the line is cut between code points.
-            while (MeasureWidth(line, pixelSize, style) > maxWidth && Utf8::Length(line) > 1) {
-                const std::vector<char32_t> codePoints = Utf8::Decode(line);
-                std::string piece;
-                std::size_t taken = 0;
-                for (; taken < codePoints.size(); ++taken) {
-                    const std::string next = piece + Utf8::Encode(codePoints[taken]);
-                    if (taken > 0 && MeasureWidth(next, pixelSize, style) > maxWidth) {
+            // A word wider than the line is cut between code points; a single code point wider than
+            // the line stays whole on a line of its own.
+            std::string_view rest = word;
+            while (true) {
+                std::size_t fit = FittingBytes(rest, pixelSize, style, maxWidth);
+                if (fit == rest.size()) {
+                    break;
+                }
+                if (fit == 0) {
+                    fit = FirstCodePointBytes(rest);
+                    if (fit == rest.size()) {
                         break;
                     }
-                    piece = next;
                 }
-                lines.push_back(piece);
-                line = Utf8::Encode(std::vector<char32_t>(
-                    codePoints.begin() + static_cast<std::ptrdiff_t>(taken), codePoints.end()));
+                lines.emplace_back(rest.substr(0, fit));
+                rest.remove_prefix(fit);
             }
-            position = space + 1;
+            line = std::string(rest);
         }
         lines.push_back(line);
         if (newline == std::string_view::npos) {

@@ -11,7 +11,7 @@
 namespace Engine::Render {
 
 bool DrawSprite(Renderer& renderer, const Camera2D& camera, const Sprite& sprite, Vector2 lowerLeft,
-                Vector2 size, std::uint8_t flip, Color tint) {
+                Vector2 size, std::uint8_t flip, Color tint, float rotationDegrees, Vector2 pivot) {
     if (!sprite.texture || tint.a <= 0.0f) {
         return false;
     }
@@ -21,8 +21,13 @@ bool DrawSprite(Renderer& renderer, const Camera2D& camera, const Sprite& sprite
     const float top = std::round(topLeft.y);
     const float right = std::round(bottomRight.x);
     const float bottom = std::round(bottomRight.y);
-    if (right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(camera.width) ||
-        top >= static_cast<float>(camera.height) || right <= left || bottom <= top) {
+    const bool rotated = rotationDegrees != 0.0f;
+    // A turned picture may reach into the view from outside it: only an unturned one is culled here.
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    if (!rotated && (right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(camera.width) ||
+                     top >= static_cast<float>(camera.height))) {
         return false;
     }
     const Texture* texture = sprite.texture->TextureFor(renderer);
@@ -51,6 +56,11 @@ bool DrawSprite(Renderer& renderer, const Camera2D& camera, const Sprite& sprite
             options.flipX = true;
             options.angleDegrees = 90.0f;
         }
+    }
+    if (rotated) {
+        // The screen's y runs down, so a counter-clockwise turn in the world is a clockwise one there.
+        options.angleDegrees -= rotationDegrees;
+        options.rotationCentre = Vector2{pivot.x * (right - left), (1.0f - pivot.y) * (bottom - top)};
     }
     renderer.DrawTexture(*texture, {left, top, right - left, bottom - top}, options);
     return true;

@@ -14,6 +14,8 @@ struct Tile {
     std::string name;
     std::shared_ptr<Sprite> sprite;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    // World units the picture is drawn shifted by from its cell's lower-left corner.
+    Vector2 offset{0.0f, 0.0f};
 };
 
 // How a cell's tile is mirrored, as the map editor stores it: the diagonal flip (a swap of the tile's x

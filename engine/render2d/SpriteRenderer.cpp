@@ -25,7 +25,8 @@ std::size_t SpriteRenderer::Draw(Renderer& renderer, const Camera2D& camera) {
     if (flipY != (scale.y < 0.0f)) {
         flip |= TileFlip::VERTICAL;
     }
-    const bool drawn = DrawSprite(renderer, camera, *sprite, lowerLeft, size, flip, color);
+    const bool drawn = DrawSprite(renderer, camera, *sprite, lowerLeft, size, flip, color,
+                                  transform().Rotation(), sprite->pivot);
     SetVisible(drawn);
     return drawn ? 1 : 0;
 }

@@ -36,8 +36,8 @@ std::size_t TilemapRenderer::Draw(Renderer& renderer, const Camera2D& camera) {
             if (!tile.sprite) {
                 return;
             }
-            const Vector2 lowerLeft{origin.x + static_cast<float>(position.x) * cell.x,
-                                    origin.y + static_cast<float>(position.y) * cell.y};
+            const Vector2 lowerLeft{origin.x + static_cast<float>(position.x) * cell.x + tile.offset.x,
+                                    origin.y + static_cast<float>(position.y) * cell.y + tile.offset.y};
             const Color tint{layerColor.r * tile.color.r, layerColor.g * tile.color.g,
                              layerColor.b * tile.color.b, layerColor.a * tile.color.a};
             if (DrawSprite(renderer, camera, *tile.sprite, lowerLeft, tile.sprite->WorldSize(), flip, tint)) {

@@ -12,9 +12,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
+#include <string_view>
 
 namespace Engine::Tiled {
 namespace {
@@ -30,8 +35,28 @@ std::string StemOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
-std::shared_ptr<TextureAsset> Decode(const std::string& path, const FileResolver& resolver,
-                                     ImportErrors& errors) {
+// The colour of an image's "trans" key ("ff00ff", "#ff00ff"); nothing when it is not one.
+std::optional<std::array<std::uint8_t, 3>> ColourKey(std::string_view text) {
+    if (!text.empty() && text.front() == '#') {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 3> colour{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(text.data() + i * 2, text.data() + i * 2 + 2, value, 16);
+        if (error != std::errc() || end != text.data() + i * 2 + 2) {
+            return std::nullopt;
+        }
+        colour[i] = static_cast<std::uint8_t>(value);
+    }
+    return colour;
+}
+
+std::shared_ptr<TextureAsset> Decode(const std::string& path, const std::string& trans,
+                                     const FileResolver& resolver, ImportErrors& errors) {
     const auto bytes = resolver ? resolver(path) : std::nullopt;
     if (!bytes) {
         if (std::find(errors.missingDependencies.begin(), errors.missingDependencies.end(), path) ==
@@ -51,6 +76,21 @@ std::shared_ptr<TextureAsset> Decode(const std::string& path, const FileResolver
     image.width = decoded->width;
     image.height = decoded->height;
     image.rgba = std::move(decoded->pixels);
+    if (!trans.empty()) {
+        // The editor draws every pixel of the key colour transparent, whatever its alpha.
+        const auto key = ColourKey(trans);
+        if (!key) {
+            errors.dependencyErrors.push_back(
+                {path, {"colour key \"" + trans + "\" is not RRGGBB; ignored"}});
+        } else {
+            for (std::size_t at = 0; at + 3 < image.rgba.size(); at += 4) {
+                if (image.rgba[at] == (*key)[0] && image.rgba[at + 1] == (*key)[1] &&
+                    image.rgba[at + 2] == (*key)[2]) {
+                    image.rgba[at + 3] = 0;
+                }
+            }
+        }
+    }
     return std::make_shared<TextureAsset>(StemOf(path), std::move(image));
 }
 
@@ -163,16 +203,28 @@ private:
         if (!group.properties.items.empty()) {
             layerObject.AddComponent<TiledCustomProperties>().properties = group.properties;
         }
+        // Objects are made in drawing order, which breaks ties between renderers of one sorting order:
+        // file order, or by y for the editor's default "topdown" order.
+        std::vector<const MapObject*> drawn;
+        drawn.reserve(group.objects.size());
         for (const MapObject& source : group.objects) {
-            auto& object = Engine::Scene::GameObject::Create(source.name, &layerObject.transform());
-            object.transform().SetLocalPosition(ToWorld(source.x, source.y));
-            object.transform().SetLocalRotation(-source.rotation);
-            object.AddComponent<TiledCustomProperties>().properties = source.properties;
-            AddShape(object, source, order);
+            drawn.push_back(&source);
+        }
+        if (group.drawOrder != "index") {
+            std::stable_sort(drawn.begin(), drawn.end(),
+                             [](const MapObject* a, const MapObject* b) { return a->y < b->y; });
+        }
+        const float alpha = group.visible ? group.opacity : 0.0f;
+        for (const MapObject* source : drawn) {
+            auto& object = Engine::Scene::GameObject::Create(source->name, &layerObject.transform());
+            object.transform().SetLocalPosition(ToWorld(source->x, source->y));
+            object.transform().SetLocalRotation(-source->rotation);
+            object.AddComponent<TiledCustomProperties>().properties = source->properties;
+            AddShape(object, *source, order, alpha);
         }
     }
 
-    void AddShape(Engine::Scene::GameObject& object, const MapObject& source, int order) {
+    void AddShape(Engine::Scene::GameObject& object, const MapObject& source, int order, float alpha) {
         const float width = source.width / unitX;
         const float height = source.height / unitY;
         switch (source.shape) {
@@ -223,6 +275,7 @@ private:
                     renderer.SetSortingOrder(order);
                     renderer.SetFlipX((source.gid & Gid::FLIPPED_HORIZONTALLY) != 0);
                     renderer.SetFlipY((source.gid & Gid::FLIPPED_VERTICALLY) != 0);
+                    renderer.SetColor({1.0f, 1.0f, 1.0f, alpha});
                     renderer.SetEnabled(source.visible);
                     // A tile object's position is its lower-left corner; its size scales the picture.
                     const Engine::Render::PixelRect& rect = tile->sprite->rect;
@@ -261,7 +314,7 @@ private:
         auto& renderer = object.AddComponent<Engine::Render::SpriteRenderer>();
         renderer.SetSprite(std::move(sprite));
         renderer.SetSortingOrder(order);
-        renderer.SetColor({1.0f, 1.0f, 1.0f, layer.visible ? 1.0f : 0.0f});
+        renderer.SetColor({1.0f, 1.0f, 1.0f, layer.visible ? layer.opacity : 0.0f});
     }
 
     const TemplateData& data;
@@ -269,6 +322,54 @@ private:
     float unitX;
     float unitY;
 };
+
+// Cells and tile objects whose tile does not exist (no tileset holds the gid, or it lies beyond its
+// tileset's tiles) draw nothing: each layer's and object's are recorded, with the first cell named.
+void RecordDroppedCells(const Map& map, const MapTiles& tiles, ImportErrors& errors) {
+    auto missing = [&tiles](std::uint32_t raw) { return Gid::Id(raw) != 0 && !tiles.TileFor(raw); };
+    for (const Layer& layer : map.layers) {
+        if (const auto* tileLayer = std::get_if<TileLayer>(&layer)) {
+            std::size_t count = 0;
+            std::string first;
+            auto check = [&](int column, int row, std::uint32_t raw) {
+                if (missing(raw)) {
+                    if (count++ == 0) {
+                        first = "(" + std::to_string(column) + ", " + std::to_string(row) + ") gid " +
+                                std::to_string(Gid::Id(raw));
+                    }
+                }
+            };
+            if (tileLayer->chunks.empty()) {
+                for (std::size_t i = 0; i < tileLayer->gids.size(); ++i) {
+                    const auto width = static_cast<std::size_t>(std::max(tileLayer->width, 1));
+                    check(static_cast<int>(i % width), static_cast<int>(i / width), tileLayer->gids[i]);
+                }
+            } else {
+                for (const Chunk& chunk : tileLayer->chunks) {
+                    for (std::size_t i = 0; i < chunk.gids.size(); ++i) {
+                        const auto width = static_cast<std::size_t>(std::max(chunk.width, 1));
+                        check(chunk.x + static_cast<int>(i % width), chunk.y + static_cast<int>(i / width),
+                              chunk.gids[i]);
+                    }
+                }
+            }
+            if (count > 0) {
+                errors.genericErrors.push_back(
+                    "layer '" + tileLayer->name + "': " + std::to_string(count) +
+                    " cells name a tile that does not exist and are empty (first " + first + ")");
+            }
+        } else if (const auto* group = std::get_if<ObjectGroup>(&layer)) {
+            for (const MapObject& object : group->objects) {
+                if (object.shape == ObjectShape::Tile && missing(object.gid)) {
+                    errors.genericErrors.push_back("object '" + object.name + "' (id " +
+                                                   std::to_string(object.id) + ") in layer '" + group->name +
+                                                   "': gid " + std::to_string(Gid::Id(object.gid)) +
+                                                   " names a tile that does not exist; drawn as nothing");
+                }
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -290,10 +391,10 @@ std::shared_ptr<Tile> MapTiles::TileFor(std::uint32_t gid) const {
 MapTiles BuildMapTiles(const Map& map, const FileResolver& resolver, ImportErrors& errors) {
     MapTiles tiles;
     std::map<std::string, std::shared_ptr<TextureAsset>> decoded;
-    auto textureAt = [&](const std::string& path) {
+    auto textureAt = [&](const std::string& path, const std::string& trans) {
         auto found = decoded.find(path);
         if (found == decoded.end()) {
-            found = decoded.emplace(path, Decode(path, resolver, errors)).first;
+            found = decoded.emplace(path, Decode(path, trans, resolver, errors)).first;
             if (found->second) {
                 tiles.textures.push_back(found->second);
             }
@@ -320,15 +421,20 @@ MapTiles BuildMapTiles(const Map& map, const FileResolver& resolver, ImportError
                 sprite->texture = std::move(texture);
                 sprite->rect = rect;
                 sprite->pixelsPerUnit = pixelsPerUnit;
-                sprite->pivot = {0.0f, 0.0f};
+                // The tileset's offset shifts the picture (x right, y down in pixels); a sprite drawn
+                // at its pivot moves by the opposite fraction of its size.
+                sprite->pivot = {-static_cast<float>(tileset.tileOffsetX) / rect.width,
+                                 static_cast<float>(tileset.tileOffsetY) / rect.height};
                 tile->sprite = std::move(sprite);
+                tile->offset = {static_cast<float>(tileset.tileOffsetX) / pixelsPerUnit,
+                                -static_cast<float>(tileset.tileOffsetY) / pixelsPerUnit};
             } else if (texture) {
                 missing.push_back(localId);
             }
             return tile;
         };
         if (!tileset.IsImageCollection()) {
-            auto texture = textureAt(tileset.imagePath);
+            auto texture = textureAt(tileset.imagePath, tileset.imageTrans);
             const int count = std::max(tileset.tileCount, 0);
             const int columns = std::max(tileset.columns, 1);
             entry.byLocalId.reserve(static_cast<std::size_t>(count));
@@ -356,7 +462,7 @@ MapTiles BuildMapTiles(const Map& map, const FileResolver& resolver, ImportError
                 if (definition.imagePath.empty() || definition.id >= entry.byLocalId.size()) {
                     continue;
                 }
-                auto texture = textureAt(definition.imagePath);
+                auto texture = textureAt(definition.imagePath, definition.imageTrans);
                 const Engine::Render::PixelRect rect{
                     0.0f, 0.0f, static_cast<float>(texture ? texture->Width() : definition.imageWidth),
                     static_cast<float>(texture ? texture->Height() : definition.imageHeight)};
@@ -372,9 +478,10 @@ MapTiles BuildMapTiles(const Map& map, const FileResolver& resolver, ImportError
     for (const Layer& layer : map.layers) {
         if (const auto* image = std::get_if<ImageLayer>(&layer);
             image != nullptr && !image->imagePath.empty()) {
-            tiles.images[image->imagePath] = textureAt(image->imagePath);
+            tiles.images[image->imagePath] = textureAt(image->imagePath, image->imageTrans);
         }
     }
+    RecordDroppedCells(map, tiles, errors);
     return tiles;
 }
 

@@ -41,7 +41,8 @@ struct TileDefinition {
     std::uint32_t id = 0;  // local id within the tileset
     std::string type;      // the tile's class
     Properties properties;
-    std::string imagePath;  // image collections: the tile's own image, relative to the tileset
+    std::string imagePath;   // image collections: the tile's own image, relative to the tileset
+    std::string imageTrans;  // the image's colour key as the file writes it ("ff00ff"); empty: none
     int imageWidth = 0;
     int imageHeight = 0;
 };
@@ -56,10 +57,11 @@ struct Tileset {
     int margin = 0;
     int tileCount = 0;
     int columns = 0;
-    int tileOffsetX = 0;
+    int tileOffsetX = 0;  // pixels every tile is drawn shifted by, x right, y down
     int tileOffsetY = 0;
-    std::string imagePath;  // relative to the map; empty for an image collection
-    int imageWidth = 0;
+    std::string imagePath;   // relative to the map; empty for an image collection
+    std::string imageTrans;  // the image's colour key ("ff00ff"): pixels of that colour are transparent
+    int imageWidth = 0;      // as written, or the picture's own size when the file gives none
     int imageHeight = 0;
     Properties properties;
     std::vector<TileDefinition> tiles;
@@ -81,7 +83,7 @@ struct TileLayer {
     int id = 0;
     std::string name;
     bool visible = true;
-    float opacity = 1.0f;
+    float opacity = 1.0f;  // the group layers' opacities above it multiplied in
     float offsetX = 0.0f;
     float offsetY = 0.0f;
     int width = 0;
@@ -115,12 +117,16 @@ struct MapObject {
     ObjectShape shape = ObjectShape::Rectangle;
     std::vector<Point> points;  // polygon and polyline, relative to (x, y)
     Properties properties;
+    std::string templatePath;  // the object template it was made from (root-relative); empty: none
 };
 
 struct ObjectGroup {
     int id = 0;
     std::string name;
     bool visible = true;
+    float opacity = 1.0f;  // the group layers' opacities above it multiplied in
+    // "topdown" (the editor's default: drawn in order of y) or "index" (file order).
+    std::string drawOrder = "topdown";
     float offsetX = 0.0f;
     float offsetY = 0.0f;
     Properties properties;
@@ -131,13 +137,16 @@ struct ImageLayer {
     int id = 0;
     std::string name;
     bool visible = true;
+    float opacity = 1.0f;
     std::string imagePath;
+    std::string imageTrans;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
     Properties properties;
 };
 
-// Group layers are flattened: their children appear in drawing order, named "group/child".
+// Group layers are flattened: their children appear in drawing order, with the group's offset,
+// visibility and opacity applied.
 using Layer = std::variant<TileLayer, ObjectGroup, ImageLayer>;
 
 // What went wrong during an import that still produced a map. Reasons are texts meant for developers.

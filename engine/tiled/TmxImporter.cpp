@@ -11,6 +11,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace Engine::Tiled {
 namespace {
@@ -154,23 +156,67 @@ std::vector<std::uint32_t> DecodeCells(const pugi::xml_node& data, std::size_t e
 
 // ---- Elements ---------------------------------------------------------------------------------------
 
-Properties ReadProperties(const pugi::xml_node& owner) {
-    Properties properties;
+// Reads the properties below owner, appending to properties; a member of a class property is kept as
+// "property.member", so that nothing it holds is lost.
+void ReadPropertiesInto(const pugi::xml_node& owner, const std::string& prefix, Properties& properties) {
     for (const pugi::xml_node& property : owner.child("properties").children("property")) {
         Property item;
-        item.name = property.attribute("name").as_string();
+        item.name = prefix + property.attribute("name").as_string();
         item.type = property.attribute("type") ? property.attribute("type").as_string() : "string";
+        if (item.type == "class") {
+            ReadPropertiesInto(property, item.name + ".", properties);
+            continue;
+        }
         // Multi-line strings are stored as the element's text instead of a value attribute.
         item.value =
             property.attribute("value") ? property.attribute("value").as_string() : property.text().get();
         properties.items.push_back(std::move(item));
     }
+}
+
+Properties ReadProperties(const pugi::xml_node& owner) {
+    Properties properties;
+    ReadPropertiesInto(owner, "", properties);
     return properties;
+}
+
+// Properties of an object made from a template: the template's, each replaced by the object's own of
+// the same name, then the object's others.
+Properties MergeProperties(Properties base, const Properties& own) {
+    for (const Property& property : own.items) {
+        auto found = std::find_if(base.items.begin(), base.items.end(),
+                                  [&property](const Property& item) { return item.name == property.name; });
+        if (found != base.items.end()) {
+            *found = property;
+        } else {
+            base.items.push_back(property);
+        }
+    }
+    return base;
+}
+
+// An attribute of an object, or of its template when the object does not set it.
+pugi::xml_attribute AttributeOf(const pugi::xml_node& node, const pugi::xml_node& templateNode,
+                                const char* name) {
+    const pugi::xml_attribute own = node.attribute(name);
+    return own ? own : templateNode.attribute(name);
+}
+
+bool HasShape(const pugi::xml_node& node) {
+    return node.child("ellipse") || node.child("point") || node.child("text") || node.child("polygon") ||
+           node.child("polyline");
 }
 
 std::string ClassOf(const pugi::xml_node& node) {
     // Tiled 1.8 writes "type"; later versions write "class".
     return node.attribute("class") ? node.attribute("class").as_string() : node.attribute("type").as_string();
+}
+
+std::string ClassOf(const pugi::xml_node& node, const pugi::xml_node& templateNode) {
+    if (node.attribute("class") || node.attribute("type")) {
+        return ClassOf(node);
+    }
+    return templateNode ? ClassOf(templateNode) : std::string();
 }
 
 class Importer {
@@ -196,7 +242,7 @@ public:
         map.renderOrder = mapNode.attribute("renderorder").as_string("right-down");
         if (map.orientation != "orthogonal") {
             throw ImportFailed("map orientation \"" + map.orientation +
-                               "\" is not supported (orthogonal only)");
+                               "\" is not supported (orthogonal only): save the map as orthogonal");
         }
         map.width = mapNode.attribute("width").as_int();
         map.height = mapNode.attribute("height").as_int();
@@ -212,11 +258,10 @@ public:
             if (map.tilesets.size() == limits.maxTilesets) {
                 throw ImportFailed("map has more tilesets than allowed");
             }
-            map.tilesets.push_back(ReadTilesetReference(node));
+            map.tilesets.push_back(ReadTilesetReference(node, baseFolder));
         }
-        std::sort(map.tilesets.begin(), map.tilesets.end(),
-                  [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
-        ReadLayers(mapNode, 0.0f, 0.0f, true);
+        SortTilesets();
+        ReadLayers(mapNode, 0.0f, 0.0f, 1.0f, true);
         return std::move(result);
     }
 
@@ -229,20 +274,40 @@ private:
         return resolver ? resolver(*path) : std::nullopt;
     }
 
-    Tileset ReadTilesetReference(const pugi::xml_node& node) {
+    void SortTilesets() {
+        std::sort(result.map.tilesets.begin(), result.map.tilesets.end(),
+                  [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+    }
+
+    // The first gid after every tileset of the map.
+    std::uint32_t NextFreeGid() const {
+        std::uint32_t next = 1;
+        for (const Tileset& tileset : result.map.tilesets) {
+            next = std::max(
+                next, tileset.firstGid + static_cast<std::uint32_t>(std::max(
+                                             tileset.tileCount, static_cast<int>(tileset.tiles.size()))));
+            for (const TileDefinition& tile : tileset.tiles) {
+                next = std::max(next, tileset.firstGid + tile.id + 1);
+            }
+        }
+        return next;
+    }
+
+    // Reads a <tileset> element of the map (folder: the map's) or of an object template (folder: the
+    // template's).
+    Tileset ReadTilesetReference(const pugi::xml_node& node, const std::string& folder) {
         Tileset tileset;
         tileset.firstGid = static_cast<std::uint32_t>(node.attribute("firstgid").as_uint(1));
         if (tileset.firstGid == 0) {
             throw ImportFailed("tileset with firstgid 0");
         }
         if (!node.attribute("source")) {
-            ReadTilesetBody(node, baseFolder, tileset);
+            ReadTilesetBody(node, folder, tileset);
             return tileset;
         }
         tileset.source = node.attribute("source").as_string();
-        const auto bytes = Resolve(baseFolder, tileset.source);
-        const std::string sourcePath =
-            ResolveRelativePath(baseFolder, tileset.source).value_or(tileset.source);
+        const auto bytes = Resolve(folder, tileset.source);
+        const std::string sourcePath = ResolveRelativePath(folder, tileset.source).value_or(tileset.source);
         if (!bytes) {
             result.errors.missingDependencies.push_back(sourcePath);
             return tileset;
@@ -280,9 +345,16 @@ private:
         if (const pugi::xml_node image = node.child("image")) {
             const std::string relative = image.attribute("source").as_string();
             tileset.imagePath = ResolveRelativePath(folder, relative).value_or(relative);
+            tileset.imageTrans = image.attribute("trans").as_string();
             tileset.imageWidth = image.attribute("width").as_int();
             tileset.imageHeight = image.attribute("height").as_int();
-            CheckImage(folder, relative, tileset.imageWidth, tileset.imageHeight);
+            const auto actual = CheckImage(folder, relative, tileset.imageWidth, tileset.imageHeight);
+            if ((tileset.imageWidth <= 0 || tileset.imageHeight <= 0) && actual) {
+                // Older versions of the editor write no image size: the picture has it.
+                tileset.imageWidth = actual->first;
+                tileset.imageHeight = actual->second;
+            }
+            DeriveGrid(tileset, where);
         }
 
         std::vector<std::uint32_t> missingSprites;
@@ -297,6 +369,7 @@ private:
             if (const pugi::xml_node image = tileNode.child("image")) {
                 const std::string relative = image.attribute("source").as_string();
                 tile.imagePath = ResolveRelativePath(folder, relative).value_or(relative);
+                tile.imageTrans = image.attribute("trans").as_string();
                 tile.imageWidth = image.attribute("width").as_int();
                 tile.imageHeight = image.attribute("height").as_int();
                 if (!Resolve(folder, relative)) {
@@ -310,19 +383,52 @@ private:
         }
     }
 
-    void CheckImage(const std::string& folder, const std::string& relative, int expectedWidth,
-                    int expectedHeight) {
+    // Records a missing picture or one of another size than the file says; the picture's own size.
+    std::optional<std::pair<int, int>> CheckImage(const std::string& folder, const std::string& relative,
+                                                  int expectedWidth, int expectedHeight) {
         const auto bytes = Resolve(folder, relative);
         const std::string path = ResolveRelativePath(folder, relative).value_or(relative);
         if (!bytes) {
             result.errors.missingDependencies.push_back(path);
-            return;
+            return std::nullopt;
         }
         const auto size = PngSize(*bytes);
         if (size && expectedWidth > 0 && expectedHeight > 0 &&
             (size->first != expectedWidth || size->second != expectedHeight)) {
             result.errors.wrongTextureSizes.push_back(
                 {path, expectedWidth, expectedHeight, size->first, size->second});
+        }
+        return size;
+    }
+
+    // Tilesets of older editor versions carry no tile count or columns: the editor takes them from the
+    // image, as many whole tiles as fit between the margins with the spacing between them.
+    void DeriveGrid(Tileset& tileset, const std::string& where) {
+        if (tileset.tileWidth <= 0 || tileset.tileHeight <= 0) {
+            result.errors.genericErrors.push_back(where +
+                                                  ": tileset has no tile size; its tiles are dropped");
+            tileset.tileCount = 0;
+            return;
+        }
+        auto fit = [&tileset](int imageSize, int tileSize) {
+            const int usable = imageSize - 2 * tileset.margin + tileset.spacing;
+            return usable > 0 ? usable / (tileSize + tileset.spacing) : 0;
+        };
+        const int columns = fit(tileset.imageWidth, tileset.tileWidth);
+        const int rows = fit(tileset.imageHeight, tileset.tileHeight);
+        if (tileset.columns <= 0) {
+            tileset.columns = columns;
+        }
+        if (tileset.tileCount <= 0) {
+            const std::int64_t count = static_cast<std::int64_t>(columns) * rows;
+            if (count > static_cast<std::int64_t>(limits.maxObjects)) {
+                throw ImportFailed(where + ": invalid tile count");
+            }
+            tileset.tileCount = static_cast<int>(count);
+        }
+        if (tileset.tileCount > 0 && tileset.columns <= 0) {
+            result.errors.genericErrors.push_back(where + ": the image holds no whole tile; its " +
+                                                  std::to_string(tileset.tileCount) + " tiles are dropped");
         }
     }
 
@@ -332,37 +438,47 @@ private:
         }
     }
 
-    // Walks the layers of the map or of a group in drawing order; group offsets and visibility carry
-    // down to their children.
-    void ReadLayers(const pugi::xml_node& parent, float offsetX, float offsetY, bool visible) {
+    // Walks the layers of the map or of a group in drawing order; group offsets, opacity and
+    // visibility carry down to their children.
+    void ReadLayers(const pugi::xml_node& parent, float offsetX, float offsetY, float opacity, bool visible) {
         for (const pugi::xml_node& node : parent.children()) {
+            if (node.type() != pugi::node_element) {
+                continue;
+            }
             const std::string kind = node.name();
             const float x = offsetX + node.attribute("offsetx").as_float();
             const float y = offsetY + node.attribute("offsety").as_float();
+            const float alpha = opacity * std::clamp(node.attribute("opacity").as_float(1.0f), 0.0f, 1.0f);
             const bool shown = visible && node.attribute("visible").as_int(1) != 0;
             if (kind == "layer") {
                 CountLayer();
-                result.map.layers.emplace_back(ReadTileLayer(node, x, y, shown));
+                result.map.layers.emplace_back(ReadTileLayer(node, x, y, alpha, shown));
             } else if (kind == "objectgroup") {
                 CountLayer();
-                result.map.layers.emplace_back(ReadObjectGroup(node, x, y, shown));
+                result.map.layers.emplace_back(ReadObjectGroup(node, x, y, alpha, shown));
             } else if (kind == "imagelayer") {
                 CountLayer();
                 ImageLayer layer;
                 layer.id = node.attribute("id").as_int();
                 layer.name = node.attribute("name").as_string();
                 layer.visible = shown;
+                layer.opacity = alpha;
                 layer.offsetX = x;
                 layer.offsetY = y;
                 layer.properties = ReadProperties(node);
                 const std::string relative = node.child("image").attribute("source").as_string();
+                layer.imageTrans = node.child("image").attribute("trans").as_string();
                 layer.imagePath = ResolveRelativePath(baseFolder, relative).value_or(relative);
                 if (!relative.empty() && !Resolve(baseFolder, relative)) {
                     result.errors.missingDependencies.push_back(layer.imagePath);
                 }
                 result.map.layers.emplace_back(std::move(layer));
             } else if (kind == "group") {
-                ReadLayers(node, x, y, shown);
+                ReadLayers(node, x, y, alpha, shown);
+            } else if (kind != "properties" && kind != "tileset" && kind != "editorsettings") {
+                result.errors.genericErrors.push_back("element <" + kind + "> '" +
+                                                      node.attribute("name").as_string() +
+                                                      "' is not supported and was skipped");
             }
         }
     }
@@ -375,12 +491,13 @@ private:
         return static_cast<std::size_t>(width * height);
     }
 
-    TileLayer ReadTileLayer(const pugi::xml_node& node, float offsetX, float offsetY, bool visible) {
+    TileLayer ReadTileLayer(const pugi::xml_node& node, float offsetX, float offsetY, float opacity,
+                            bool visible) {
         TileLayer layer;
         layer.id = node.attribute("id").as_int();
         layer.name = node.attribute("name").as_string();
         layer.visible = visible;
-        layer.opacity = node.attribute("opacity").as_float(1.0f);
+        layer.opacity = opacity;
         layer.offsetX = offsetX;
         layer.offsetY = offsetY;
         layer.width = node.attribute("width").as_int();
@@ -421,11 +538,19 @@ private:
         return layer;
     }
 
-    ObjectGroup ReadObjectGroup(const pugi::xml_node& node, float offsetX, float offsetY, bool visible) {
+    ObjectGroup ReadObjectGroup(const pugi::xml_node& node, float offsetX, float offsetY, float opacity,
+                                bool visible) {
         ObjectGroup group;
         group.id = node.attribute("id").as_int();
         group.name = node.attribute("name").as_string();
         group.visible = visible;
+        group.opacity = opacity;
+        group.drawOrder = node.attribute("draworder").as_string("topdown");
+        if (group.drawOrder != "topdown" && group.drawOrder != "index") {
+            result.errors.genericErrors.push_back("object layer '" + group.name + "': draw order \"" +
+                                                  group.drawOrder + "\" is unknown; drawn top-down");
+            group.drawOrder = "topdown";
+        }
         group.offsetX = offsetX;
         group.offsetY = offsetY;
         group.properties = ReadProperties(node);
@@ -433,36 +558,130 @@ private:
             if (++objectCount > limits.maxObjects) {
                 throw ImportFailed("map has more objects than allowed");
             }
-            MapObject object;
-            object.id = objectNode.attribute("id").as_int();
-            object.name = objectNode.attribute("name").as_string();
-            object.type = ClassOf(objectNode);
-            object.x = objectNode.attribute("x").as_float();
-            object.y = objectNode.attribute("y").as_float();
-            object.width = objectNode.attribute("width").as_float();
-            object.height = objectNode.attribute("height").as_float();
-            object.rotation = objectNode.attribute("rotation").as_float();
-            object.visible = objectNode.attribute("visible").as_int(1) != 0;
-            object.gid = static_cast<std::uint32_t>(objectNode.attribute("gid").as_ullong());
-            object.properties = ReadProperties(objectNode);
-            if (object.gid != 0) {
-                object.shape = ObjectShape::Tile;
-            } else if (objectNode.child("ellipse")) {
-                object.shape = ObjectShape::Ellipse;
-            } else if (objectNode.child("point")) {
-                object.shape = ObjectShape::Point;
-            } else if (objectNode.child("text")) {
-                object.shape = ObjectShape::Text;
-            } else if (const pugi::xml_node polygon = objectNode.child("polygon")) {
-                object.shape = ObjectShape::Polygon;
-                object.points = ReadPoints(polygon.attribute("points").as_string());
-            } else if (const pugi::xml_node polyline = objectNode.child("polyline")) {
-                object.shape = ObjectShape::Polyline;
-                object.points = ReadPoints(polyline.attribute("points").as_string());
-            }
-            group.objects.push_back(std::move(object));
+            group.objects.push_back(ReadObject(objectNode));
         }
         return group;
+    }
+
+    // An object template (.tx): its object element and the gid offset that maps its tile into the map.
+    struct ObjectTemplate {
+        pugi::xml_document document;
+        pugi::xml_node object;
+        std::string path;
+        std::uint32_t templateFirstGid = 0;  // 0: the template has no tileset
+        std::uint32_t mapFirstGid = 0;
+    };
+
+    // The template of a path (root-relative), read once; null when it cannot be used (recorded).
+    const ObjectTemplate* TemplateAt(const std::string& relative) {
+        const std::string path = ResolveRelativePath(baseFolder, relative).value_or(relative);
+        if (const auto found = templates.find(path); found != templates.end()) {
+            return found->second.get();
+        }
+        auto& slot = templates[path];
+        const auto bytes = Resolve(baseFolder, relative);
+        if (!bytes) {
+            result.errors.missingDependencies.push_back(path);
+            return nullptr;
+        }
+        auto loaded = std::make_unique<ObjectTemplate>();
+        loaded->path = path;
+        const pugi::xml_parse_result parsed = loaded->document.load_buffer(bytes->data(), bytes->size());
+        loaded->object = loaded->document.child("template").child("object");
+        if (!parsed || !loaded->object) {
+            result.errors.dependencyErrors.push_back(
+                {path,
+                 {parsed ? "no <template> with an <object>"
+                         : std::string("malformed XML: ") + parsed.description()}});
+            return nullptr;
+        }
+        if (const pugi::xml_node tilesetNode = loaded->document.child("template").child("tileset")) {
+            loaded->templateFirstGid =
+                static_cast<std::uint32_t>(tilesetNode.attribute("firstgid").as_uint(1));
+            loaded->mapFirstGid = MapTilesetFor(tilesetNode, FolderOf(path));
+        }
+        slot = std::move(loaded);
+        return slot.get();
+    }
+
+    // The first gid in the map of a template's tileset: the map's own tileset of the same file, or the
+    // tileset added to the map after the others.
+    std::uint32_t MapTilesetFor(const pugi::xml_node& tilesetNode, const std::string& folder) {
+        const std::string relative = tilesetNode.attribute("source").as_string();
+        const std::optional<std::string> path = ResolveRelativePath(folder, relative);
+        if (relative.empty() || !path) {
+            result.errors.genericErrors.push_back("object template in '" + folder +
+                                                  "': an embedded or unresolvable tileset is not supported");
+            return 0;
+        }
+        for (const Tileset& tileset : result.map.tilesets) {
+            if (!tileset.source.empty() && ResolveRelativePath(baseFolder, tileset.source) == path) {
+                return tileset.firstGid;
+            }
+        }
+        if (result.map.tilesets.size() == limits.maxTilesets) {
+            throw ImportFailed("map has more tilesets than allowed");
+        }
+        Tileset added = ReadTilesetReference(tilesetNode, folder);
+        added.firstGid = NextFreeGid();
+        const std::uint32_t firstGid = added.firstGid;
+        result.map.tilesets.push_back(std::move(added));
+        SortTilesets();
+        return firstGid;
+    }
+
+    MapObject ReadObject(const pugi::xml_node& objectNode) {
+        const ObjectTemplate* objectTemplate = nullptr;
+        if (const pugi::xml_attribute templateAttribute = objectNode.attribute("template")) {
+            objectTemplate = TemplateAt(templateAttribute.as_string());
+        }
+        const pugi::xml_node base = objectTemplate != nullptr ? objectTemplate->object : pugi::xml_node();
+        MapObject object;
+        if (objectTemplate != nullptr) {
+            object.templatePath = objectTemplate->path;
+        }
+        object.id = objectNode.attribute("id").as_int();
+        object.name = AttributeOf(objectNode, base, "name").as_string();
+        object.type = ClassOf(objectNode, base);
+        object.x = objectNode.attribute("x").as_float();
+        object.y = objectNode.attribute("y").as_float();
+        object.width = AttributeOf(objectNode, base, "width").as_float();
+        object.height = AttributeOf(objectNode, base, "height").as_float();
+        object.rotation = AttributeOf(objectNode, base, "rotation").as_float();
+        object.visible = AttributeOf(objectNode, base, "visible").as_int(1) != 0;
+        if (objectNode.attribute("gid")) {
+            object.gid = static_cast<std::uint32_t>(objectNode.attribute("gid").as_ullong());
+        } else if (base.attribute("gid")) {
+            // The template's gid counts in the template's own tileset.
+            const auto raw = static_cast<std::uint32_t>(base.attribute("gid").as_ullong());
+            if (objectTemplate->mapFirstGid != 0 && Gid::Id(raw) >= objectTemplate->templateFirstGid) {
+                object.gid = Gid::Flags(raw) |
+                             (Gid::Id(raw) - objectTemplate->templateFirstGid + objectTemplate->mapFirstGid);
+            } else {
+                result.errors.genericErrors.push_back(
+                    "object '" + object.name + "' (id " + std::to_string(object.id) +
+                    "): the tile of template '" + objectTemplate->path + "' cannot be found; no tile");
+            }
+        }
+        object.properties = base ? MergeProperties(ReadProperties(base), ReadProperties(objectNode))
+                                 : ReadProperties(objectNode);
+        const pugi::xml_node shapeNode = HasShape(objectNode) || !base ? objectNode : base;
+        if (object.gid != 0) {
+            object.shape = ObjectShape::Tile;
+        } else if (shapeNode.child("ellipse")) {
+            object.shape = ObjectShape::Ellipse;
+        } else if (shapeNode.child("point")) {
+            object.shape = ObjectShape::Point;
+        } else if (shapeNode.child("text")) {
+            object.shape = ObjectShape::Text;
+        } else if (const pugi::xml_node polygon = shapeNode.child("polygon")) {
+            object.shape = ObjectShape::Polygon;
+            object.points = ReadPoints(polygon.attribute("points").as_string());
+        } else if (const pugi::xml_node polyline = shapeNode.child("polyline")) {
+            object.shape = ObjectShape::Polyline;
+            object.points = ReadPoints(polyline.attribute("points").as_string());
+        }
+        return object;
     }
 
     std::vector<Point> ReadPoints(std::string_view text) {
@@ -492,6 +711,7 @@ private:
     std::string baseFolder;
     ImportResult result;
     std::size_t objectCount = 0;
+    std::map<std::string, std::unique_ptr<ObjectTemplate>> templates;
 };
 
 }  // namespace

@@ -10,15 +10,18 @@
 #include "engine/platform/MemoryCredentialBackend.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "tests/support/FrameHarness.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -77,11 +80,7 @@ public:
 class StartupFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        data =
-            std::filesystem::temp_directory_path() /
-            ("startup-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
+        Engine::Platform::Screen::Reset();
         // No Secret Service here: the token lives in memory for the process, as the client does then.
         Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
             std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
@@ -109,7 +108,7 @@ protected:
         Configs::EndpointSettings::Reset();
         Engine::Platform::CredentialStore::SetShared(nullptr);
         Engine::Platform::PersistentDataPath::Set({});
-        std::filesystem::remove_all(data);
+        Engine::Platform::Screen::Reset();
     }
 
     std::vector<std::string> MetaserverPaths() const {
@@ -132,7 +131,8 @@ protected:
         return folder / (name + ".png");
     }
 
-    std::filesystem::path data;
+    const TestSupport::TempFolder dataFolder;
+    const std::filesystem::path& data = dataFolder.Path();
     std::unique_ptr<Devserver::GameServer> gameServer;
     std::unique_ptr<Devserver::Meta::Metaserver> metaserver;
     Engine::Ui::UiDriver driver{1280, 720};
@@ -144,6 +144,7 @@ TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
         ClientRun client(driver, data);
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }))
             << "the sign-in screen never showed";
+        EXPECT_EQ(Engine::Platform::Screen::SleepTimeout(), Engine::Platform::Screen::NEVER_SLEEP);
         EXPECT_FALSE(client.Shows("hub-root"));
         EXPECT_TRUE(driver.RenderToPng(Screenshot("sign-in").string()));
         EXPECT_TRUE(gameServer->RequestLog().empty()) << "the game server was asked before the sign-in";
@@ -162,6 +163,8 @@ TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
     EXPECT_TRUE(
         console.Contains(std::string(INFO) + "Все конфиги успешно загружены и готовы к использованию"));
     EXPECT_TRUE(console.Contains(std::string(INFO) + "Показываем главное меню"));
+    // A first launch has no catalog hash stored: the check reports the maps as updated.
+    EXPECT_TRUE(console.Contains(std::string(INFO) + "Доступны обновления карт (v1.0.0)"));
 
     // Theme first, then the sign-in, then (after the game server) the catalog.
     const auto meta = MetaserverPaths();
@@ -201,6 +204,10 @@ TEST_F(StartupFlow, SecondStartWithTheStoredTokenSkipsTheSignIn) {
     }
     EXPECT_FALSE(console.Contains("Метасервер: авторизация завершена"));
     EXPECT_TRUE(console.Contains(std::string(INFO) + "Показываем главное меню"));
+    // The same catalog as on the first start: checked again, and no update this time.
+    const auto paths = MetaserverPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "GET /content/catalog"), 1);
+    EXPECT_FALSE(console.Contains("Доступны обновления карт"));
 }
 
 TEST_F(StartupFlow, EmptyConfigurationDocumentStopsTheFetchAndStillShowsTheHub) {

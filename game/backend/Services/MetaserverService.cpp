@@ -1,5 +1,6 @@
 #include "game/backend/Services/MetaserverService.h"
 
+#include "engine/core/Text.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/Preferences.h"
@@ -221,7 +222,8 @@ Engine::Async::Task<MetaserverResponse> MetaserverService::SendRequestAsync(
         response.Error = reply.FailureText();
         if (!response.RawJson->empty()) {
             if (auto message = ErrorMessageOf(*response.RawJson)) {
-                response.Error = std::move(message);
+                // The server's text reaches labels and log lines: what is kept of it is bounded.
+                response.Error = Engine::Text::Truncate(*message, MAX_ERROR_MESSAGE_LENGTH);
             }
         }
         Logger::Error(Utils::Format("{0} {1} → {2}: {3}", method, path, response.StatusCode, *response.Error),

@@ -27,6 +27,8 @@ public:
     static constexpr double REQUEST_TIMEOUT_SECONDS = 10.0;
     // The longest token a sign-in reply may hand over; a longer one fails the sign-in.
     static constexpr std::size_t MAX_TOKEN_LENGTH = 4096;
+    // The most of an error reply's "message" that `Error` keeps, in code points; the rest is cut.
+    static constexpr std::size_t MAX_ERROR_MESSAGE_LENGTH = 300;
 
     // Sends through an HTTP client of its own.
     MetaserverService();

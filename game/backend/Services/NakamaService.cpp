@@ -76,8 +76,10 @@ NakamaService::NakamaService(std::shared_ptr<Logging::ILogger> logger)
     : NakamaService(std::move(logger), std::make_shared<Engine::Net::HttpClient>()) {}
 
 NakamaService::NakamaService(std::shared_ptr<Logging::ILogger> logger,
-                             std::shared_ptr<Engine::Net::IHttpTransport> httpTransport)
+                             std::shared_ptr<Engine::Net::IHttpTransport> httpTransport,
+                             Engine::Net::NakamaSessionKeeperDef keeperDef)
     : transport(std::move(httpTransport)),
+      sessionDef(std::move(keeperDef)),
       gameLogger(logger ? std::move(logger) : std::make_shared<Logging::GameLogger>()) {
     InitializeClient();
 }
@@ -85,7 +87,7 @@ NakamaService::NakamaService(std::shared_ptr<Logging::ILogger> logger,
 NakamaService::~NakamaService() = default;
 
 bool NakamaService::IsAuthenticated() const {
-    return session != nullptr && !session->IsExpired();
+    return session != nullptr && sessionKeeper && !session->IsExpiredAt(sessionKeeper->Now());
 }
 
 Interfaces::INakamaService::SocketReadySubscription NakamaService::AddOnSocketReady(
@@ -108,6 +110,7 @@ void NakamaService::InitializeClient() {
         def.serverKey = Configs::NakamaConfig::Key();
         def.timeoutSeconds = REQUEST_TIMEOUT_SECONDS;
         client = std::make_shared<Engine::Net::NakamaClient>(def, transport);
+        sessionKeeper = std::make_shared<Engine::Net::NakamaSessionKeeper>(client, sessionDef);
         Logger::Debug(Utils::Format("Клиент инициализирован: {0}://{1}:{2}", def.scheme, def.host, def.port),
                       Tag);
     } catch (const std::exception& error) {
@@ -173,10 +176,9 @@ Engine::Async::Task<bool> NakamaService::AuthenticateAsync() {
 
 Engine::Async::Task<bool> NakamaService::AuthenticateInternalAsync() {
     const std::string deviceId = GetOrCreateDeviceId();
-    const std::shared_ptr<Engine::Net::NakamaClient> signingClient = client;
-    Engine::Net::NakamaSession signedIn =
-        co_await signingClient->AuthenticateDeviceAsync(deviceId, {}, true, {});
-    session = std::make_shared<const Engine::Net::NakamaSession>(std::move(signedIn));
+    const std::shared_ptr<Engine::Net::NakamaSessionKeeper> keeper = sessionKeeper;
+    std::shared_ptr<const Engine::Net::NakamaSession> signedIn = co_await keeper->SignInAsync(deviceId);
+    session = std::move(signedIn);
     // The session token is never written to a log line.
     Logger::Debug(Utils::Format("Авторизован успешно: UserId: {0}, Created: {1}, ", session->UserId(),
                                 session->Created()),
@@ -184,9 +186,32 @@ Engine::Async::Task<bool> NakamaService::AuthenticateInternalAsync() {
     co_return true;
 }
 
+Engine::Async::Task<bool> NakamaService::RenewSessionIfDueAsync() {
+    if (!sessionKeeper || !session || !sessionKeeper->IsRenewalDue()) {
+        co_return session != nullptr;
+    }
+    const std::shared_ptr<Engine::Net::NakamaSessionKeeper> keeper = sessionKeeper;
+    std::string failure;
+    try {
+        co_await keeper->RenewIfDueAsync();
+        Logger::Debug("Сессия обновлена", Tag);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty()) {
+        Logger::Error("Ошибка обновления сессии: " + failure, Tag);
+    }
+    co_return client != nullptr&& session != nullptr;
+}
+
 Engine::Async::Task<std::optional<std::string>> NakamaService::CallRpcAsync(std::string rpcName,
                                                                             nlohmann::ordered_json payload) {
-    if (!client || !session) {
+    // A token about to expire is renewed first, so the call goes out signed in.
+    bool ready = client != nullptr && session != nullptr;
+    if (ready) {
+        ready = co_await RenewSessionIfDueAsync();
+    }
+    if (!ready) {
         Logger::Error(NO_CLIENT_OR_SESSION, Tag);
         co_return std::nullopt;
     }
@@ -215,7 +240,12 @@ Engine::Async::Task<std::optional<std::string>> NakamaService::CallRpcAsync(std:
 }
 
 Engine::Async::Task<std::optional<std::string>> NakamaService::GetConfigAsync(std::string configType) {
-    if (!client || !session) {
+    // A token about to expire is renewed first, so the call goes out signed in.
+    bool ready = client != nullptr && session != nullptr;
+    if (ready) {
+        ready = co_await RenewSessionIfDueAsync();
+    }
+    if (!ready) {
         Logger::Error(NO_CLIENT_OR_SESSION, Tag);
         co_return std::nullopt;
     }
@@ -234,7 +264,12 @@ Engine::Async::Task<std::optional<std::string>> NakamaService::GetConfigAsync(st
 }
 
 Engine::Async::Task<std::vector<Network::MatchData>> NakamaService::GetAvailableMatchesAsync() {
-    if (!client || !session) {
+    // A token about to expire is renewed first, so the call goes out signed in.
+    bool ready = client != nullptr && session != nullptr;
+    if (ready) {
+        ready = co_await RenewSessionIfDueAsync();
+    }
+    if (!ready) {
         Logger::Error(NO_CLIENT_OR_SESSION, Tag);
         co_return std::vector<Network::MatchData>();
     }
@@ -259,7 +294,12 @@ Engine::Async::Task<std::vector<Network::MatchData>> NakamaService::GetAvailable
 
 Engine::Async::Task<std::optional<std::string>> NakamaService::LoadDataAsync(std::string collection,
                                                                              std::string key) {
-    if (!client || !session) {
+    // A token about to expire is renewed first, so the call goes out signed in.
+    bool ready = client != nullptr && session != nullptr;
+    if (ready) {
+        ready = co_await RenewSessionIfDueAsync();
+    }
+    if (!ready) {
         Logger::Error(NO_CLIENT_OR_SESSION, Tag);
         throw NakamaStorageError(NO_CLIENT_OR_SESSION);
     }
@@ -309,7 +349,12 @@ Engine::Async::Task<std::optional<std::string>> NakamaService::LoadDataAsync(std
 
 Engine::Async::Task<void> NakamaService::SaveDataAsync(std::string collection, std::string key,
                                                        std::string jsonData) {
-    if (!client || !session) {
+    // A token about to expire is renewed first, so the call goes out signed in.
+    bool ready = client != nullptr && session != nullptr;
+    if (ready) {
+        ready = co_await RenewSessionIfDueAsync();
+    }
+    if (!ready) {
         Logger::Error(NO_CLIENT_OR_SESSION, Tag);
         throw NakamaStorageError(NO_CLIENT_OR_SESSION);
     }
@@ -371,7 +416,9 @@ Engine::Async::Task<std::optional<Engine::Net::NakamaMatch>> NakamaService::Join
         if (!client) {
             InitializeClient();
         }
-        if (!session || session->IsExpired()) {
+        // A session that can still be renewed is; one that cannot signs in again.
+        const bool renewed = co_await RenewSessionIfDueAsync();
+        if (!renewed || !IsAuthenticated()) {
             const bool authenticated = co_await AuthenticateAsync();
             if (!authenticated) {
                 co_return std::nullopt;
@@ -491,6 +538,10 @@ Engine::Async::Task<void> NakamaService::ShutdownAsync() {
         }
         // The client keeps no logger of its own: dropping it is all its shutdown needs.
         session = nullptr;
+        if (sessionKeeper) {
+            sessionKeeper->Drop();
+        }
+        sessionKeeper = nullptr;
         client = nullptr;
     } catch (const std::exception& error) {
         Logger::Error(std::string("Ошибка при завершении работы: ") + error.what(), Tag);

@@ -2,6 +2,7 @@
 #include "engine/async/AsyncOwner.h"
 #include "engine/async/Task.h"
 #include "engine/net/IHttpTransport.h"
+#include "engine/net/NakamaSessionKeeper.h"
 #include "game/backend/Interfaces/INakamaService.h"
 #include "game/core/Logging/ILogger.h"
 
@@ -16,10 +17,12 @@
 
 namespace Services {
 
-// The game-server client. The endpoint (scheme, host, port) and the server key come from the
-// endpoint settings; the key is never logged, nor is the session token. The device identifier, the
-// account's only credential, is kept in the preferences under "nakama.deviceId" and written to logs
-// only shortened. Main thread only; member coroutines stop with the service.
+// The game-server client. Its session is renewed before the token expires (see
+// Engine::Net::NakamaSessionKeeper), so it stays signed in for the whole run. The endpoint (scheme, host,
+// port) and the server key come from the endpoint settings; the key is never logged, nor is the session
+// token. The device identifier, the account's only credential, is kept in the preferences under
+// "nakama.deviceId" and written to logs only shortened. Main thread only; member coroutines stop with the
+// service.
 class NakamaService final : public Interfaces::INakamaService, public Engine::Async::AsyncOwner {
 public:
     static constexpr std::string_view Tag = "NakamaService";
@@ -33,9 +36,10 @@ public:
     // The application's form: calls go through an HTTP client of its own. A null logger is replaced
     // by a new GameLogger. Throws when the client cannot be created.
     explicit NakamaService(std::shared_ptr<Logging::ILogger> logger);
-    // Calls go through transport.
+    // Calls go through transport; sessionDef sets when the session is renewed and by which clock.
     NakamaService(std::shared_ptr<Logging::ILogger> logger,
-                  std::shared_ptr<Engine::Net::IHttpTransport> transport);
+                  std::shared_ptr<Engine::Net::IHttpTransport> transport,
+                  Engine::Net::NakamaSessionKeeperDef sessionDef = {});
     ~NakamaService() override;
     NakamaService(const NakamaService&) = delete;
     NakamaService& operator=(const NakamaService&) = delete;
@@ -78,13 +82,19 @@ private:
     void InitializeClient();
     std::string GetOrCreateDeviceId();
     Engine::Async::Task<bool> AuthenticateInternalAsync();
+    // Renews the session when its token is about to expire (never throws: a failure is logged and
+    // the call that follows fails on its own); false when no session is left afterwards.
+    Engine::Async::Task<bool> RenewSessionIfDueAsync();
     void InitializeSocket();
     Engine::Async::Task<void> ShutdownAsync();
 
     std::shared_ptr<Engine::Net::IHttpTransport> transport;
+    Engine::Net::NakamaSessionKeeperDef sessionDef;
     std::shared_ptr<Engine::Net::NakamaClient> client;
+    // Signs in and keeps the session renewed; made with the client.
+    std::shared_ptr<Engine::Net::NakamaSessionKeeper> sessionKeeper;
     std::shared_ptr<Engine::Net::NakamaSocket> socketClient;
-    std::shared_ptr<const Engine::Net::NakamaSession> session;
+    std::shared_ptr<const Engine::Net::NakamaSession> session;  // the keeper's, renewed in place
     bool isShuttingDown = false;
     std::shared_ptr<Logging::ILogger> gameLogger;
     std::vector<std::pair<SocketReadySubscription, SocketReadyHandler>> onSocketReady;

@@ -83,6 +83,14 @@ Engine::Async::Task<bool> ThemeService::LoadThemeAsync() {
             Logger::Error("Не удалось десериализовать тему", Tag);
             co_return isLoaded;
         }
+        if (isLoaded && (!serverTheme->colors || !serverTheme->backgrounds)) {
+            // A theme without colours or backgrounds would blank every screen: the one in use stays.
+            Logger::Warning(
+                Utils::Format("Тема с сервера v{0} неполна (нет цветов или фонов), используем кэш",
+                              serverTheme->version),
+                Tag);
+            co_return isLoaded;
+        }
         Engine::Platform::Preferences& preferences = Engine::Platform::Preferences::Shared();
         const std::int32_t cachedVersion = preferences.GetInt(VersionPrefsKey, 0);
         if (cachedVersion == serverTheme->version) {

@@ -1,5 +1,7 @@
 #include "game/backend/Update/AppUpdateRecords.h"
 
+#include "engine/core/Text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace Services {
@@ -15,7 +17,12 @@ std::optional<DownloadInfo> InfoMember(const nlohmann::json& object, const char*
     if (it == object.end() || !it->is_object()) {
         return std::nullopt;
     }
-    return DownloadInfo{StringMember(*it, "version"), StringMember(*it, "url")};
+    DownloadInfo info{StringMember(*it, "version"), StringMember(*it, "url"), std::nullopt, {}};
+    if (const auto size = it->find("size"); size != it->end() && size->is_number_integer()) {
+        info.size = size->get<std::int64_t>();
+    }
+    info.sha256 = Engine::Text::ToLower(StringMember(*it, "sha256"));
+    return info;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,10 @@ namespace Services {
 struct DownloadInfo {
     std::string version;  // the build's version name
     std::string url;      // absolute address of the package file
+    // What the package must be when the reply says so: its size in bytes, and its SHA-256 digest as
+    // 64 hexadecimal digits in lower case (a digest of another form is kept as given and never matches).
+    std::optional<std::int64_t> size;
+    std::string sha256;
 };
 
 // The reply's "data": the latest build of each platform.

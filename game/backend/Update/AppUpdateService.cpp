@@ -2,10 +2,13 @@
 
 #include "engine/async/Waits.h"
 #include "engine/core/Console.h"
+#include "engine/core/Text.h"
 #include "engine/di/Container.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/Sha256.h"
 #include "engine/platform/Android.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -145,8 +148,11 @@ Engine::Async::Task<void> AppUpdateService::CheckAsync() {
         Console::Log("[AppUpdate] версия актуальна: " + current);
         co_return;
     }
-    Console::Log("[AppUpdate] доступно обновление: " + current + " -> " + entry->version);
-    ShowPrompt(entry->version, entry->url);
+    // The version is the server's text: what is shown of it is bounded.
+    const std::string version = Engine::Text::Truncate(entry->version, MAX_SHOWN_VERSION);
+    Console::Log("[AppUpdate] доступно обновление: " + current + " -> " + version);
+    offered = *entry;
+    ShowPrompt(version, entry->url);
 }
 
 void AppUpdateService::ShowPrompt(std::string version, std::string downloadUrl) {
@@ -257,24 +263,43 @@ Engine::Async::Task<void> AppUpdateService::DownloadAndInstall(std::string url) 
     std::error_code ignored;
     std::filesystem::remove(target, ignored);
 
+    // The package is collected in memory, within the size limit, and written to the target only once
+    // it has passed its checks: nothing else ever reaches the installer.
     auto progress = std::make_shared<float>(0.0f);
     Engine::Net::HttpRequest request;
     request.method = "GET";
     request.url = url;
-    auto pending = Client().DownloadToFileAsync(std::move(request), target,
-                                                [progress](float value) { *progress = value; });
+    request.stallTimeoutSeconds = downloadStallSeconds;
+    request.maxBodyBytes = maxPackageBytes;
+    auto pending = Client().DownloadAsync(std::move(request), [progress](float value) { *progress = value; });
     while (!pending.IsCompleted()) {
         SetInfo(ProgressText(*progress));
         co_await Engine::Async::NextFrame();
     }
     const Engine::Net::HttpResponse response = pending.Result();
     downloading = false;
-    if (!response.IsSuccessStatus()) {
-        // A redirect's body is no package: it must not be handed to the installer.
-        if (response.Succeeded()) {
-            std::filesystem::remove(target, ignored);
+    // A redirect's body is no package either.
+    std::string failure = response.IsSuccessStatus() ? std::string() : response.FailureText();
+    const std::optional<DownloadInfo> expected =
+        offered && offered->url == url ? offered : std::optional<DownloadInfo>();
+    if (failure.empty() && expected && expected->size &&
+        static_cast<std::int64_t>(response.body.size()) != *expected->size) {
+        failure = "размер " + std::to_string(response.body.size()) + " байт вместо " +
+                  std::to_string(*expected->size);
+    }
+    if (failure.empty() && expected && !expected->sha256.empty() &&
+        Engine::Net::Sha256Hex(response.body) != expected->sha256) {
+        failure = "контрольная сумма SHA-256 не совпадает";
+    }
+    if (failure.empty()) {
+        try {
+            Engine::Platform::AtomicFile::Write(target, response.body);
+        } catch (const std::exception& error) {
+            failure = error.what();
         }
-        Console::Error("[AppUpdate] загрузка не удалась: " + response.FailureText());
+    }
+    if (!failure.empty()) {
+        Console::Error("[AppUpdate] загрузка не удалась: " + failure);
         SetInfo("Не удалось скачать обновление");
         co_return;
     }

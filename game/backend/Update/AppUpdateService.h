@@ -1,9 +1,12 @@
 #pragma once
 #include "engine/async/Task.h"
 #include "engine/scene/Component.h"
+#include "game/backend/Update/AppUpdateRecords.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Engine::Net {
@@ -27,6 +30,12 @@ public:
     static constexpr const char* OBJECT_NAME = "[AppUpdateService]";
     static constexpr const char* APK_FILE_NAME = "update.apk";
     static constexpr double CHECK_TIMEOUT_SECONDS = 10.0;
+    // The package download fails when nothing arrives for this long (a slow transfer that keeps
+    // receiving goes on), and when it grows past the size limit.
+    static constexpr double DOWNLOAD_STALL_SECONDS = 30.0;
+    static constexpr std::size_t MAX_PACKAGE_BYTES = 256u * 1024u * 1024u;
+    // The longest version text the overlay and the console show; the server's text is cut there.
+    static constexpr std::size_t MAX_SHOWN_VERSION = 64;
     static constexpr int PROMPT_SORTING_ORDER = 1000;
 
     AppUpdateService();
@@ -52,6 +61,11 @@ public:
     bool IsPromptShown() const { return promptDoc != nullptr; }
     const std::shared_ptr<Engine::Ui::Label>& PromptInfo() const { return promptInfo; }
     bool IsDownloading() const { return downloading; }
+    // Tests: other download limits.
+    void SetDownloadLimits(std::size_t maxBytes, double stallSeconds) {
+        maxPackageBytes = maxBytes;
+        downloadStallSeconds = stallSeconds;
+    }
 
 protected:
     void Start() override;
@@ -70,6 +84,10 @@ private:
     std::shared_ptr<Engine::Ui::Label> promptInfo;
     // One target file: a press while a download runs starts no second one.
     bool downloading = false;
+    std::size_t maxPackageBytes = MAX_PACKAGE_BYTES;
+    double downloadStallSeconds = DOWNLOAD_STALL_SECONDS;
+    // The build the check offered: its size and digest, when the reply gave them, check the download.
+    std::optional<DownloadInfo> offered;
     // "Позже" was pressed: the hidden overlay is released at the next frame, outside its own click.
     bool dismissPending = false;
 };

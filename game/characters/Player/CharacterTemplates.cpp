@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/characters/Player/CharacterContent.h"
 #include "game/characters/Player/CharacterParts.h"
+#include "game/characters/Player/CharacterSheets.h"
 #include "game/characters/Player/PlayerController.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
 
@@ -55,13 +56,18 @@ void BuildPlayer(GameObject& root) {
     auto& spawnPoint = GameObject::Create("BulletSpawnPoint", &root.transform());
     spawnPoint.transform().SetLocalPosition({0.45f, 0.1f, 0.0f});
 
-    root.AddComponent<PlayerController>().SetParts(&body, &inventory, &spawnPoint);
+    // Whoever spawns the object enables the controller of its role.
+    auto& controller = root.AddComponent<PlayerController>();
+    controller.SetParts(&body, &inventory, &spawnPoint);
+    controller.SetEnabled(false);
 }
 
-void BuildLayer(GameObject& root, int sortingOrder) {
+void BuildLayer(GameObject& root, const std::string& layerName, int sortingOrder) {
     auto& sprites = root.AddComponent<Engine::Render::SpriteRenderer>();
     sprites.SetSortingOrder(sortingOrder);
-    root.AddComponent<AnimationViewComponent>().SetClips(CharacterClips());
+    auto& view = root.AddComponent<AnimationViewComponent>();
+    view.SetClips(CharacterClips());
+    view.SetSheet(CharacterSheets::Sheet(layerName), CharacterSheets::ROWS);
 }
 
 }  // namespace
@@ -74,13 +80,14 @@ void RegisterCharacterTemplates(Engine::Scene::SceneManager& scenes) {
     scenes.RegisterTemplate(PLAYER_TEMPLATE_NAME, BuildPlayer);
     scenes.RegisterTemplate(BULLET_TEMPLATE_NAME,
                             [](GameObject& root) { root.AddComponent<BulletComponent>(); });
-    // Layers draw in this order: body, clothes, backpack, then weapons on top.
-    scenes.RegisterTemplate("CharacterLayer:Body", [](GameObject& root) { BuildLayer(root, 0); });
+    // The body draws first, the items' layers over it in the order of the item definitions.
+    scenes.RegisterTemplate("CharacterLayer:Body", [](GameObject& root) { BuildLayer(root, "Body", 0); });
     int order = 1;
     for (const auto& item : ItemCatalog::BuiltIn().Items()) {
         for (const auto& layer : item->view) {
-            scenes.RegisterTemplate(
-                layer.view, [sortingOrder = order](GameObject& root) { BuildLayer(root, sortingOrder); });
+            scenes.RegisterTemplate(layer.view, [name = layer.name, sortingOrder = order](GameObject& root) {
+                BuildLayer(root, name, sortingOrder);
+            });
             ++order;
         }
         if (const auto weapon = std::dynamic_pointer_cast<const Inventory::WeaponSo>(item)) {

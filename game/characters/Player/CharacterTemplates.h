@@ -13,9 +13,9 @@ inline constexpr int WALLS_LAYER = 10;
 
 // Names the physics layers "LocalPlayer", "RemotePlayer" and "Walls" and registers the character
 // templates: "Player" (body, layer renderer, inventory with a knife, a pistol and a grenade, the
-// bullet spawn point and the local controller), "Bullet", one "CharacterLayer:<name>" per layer and
-// one "WeaponPickup:<weapon>" per weapon of the item definitions. Call once per process after the
-// scene manager exists; registering again replaces them.
+// bullet spawn point and the local controller, disabled until the spawner enables it), "Bullet", one
+// "CharacterLayer:<name>" per layer and one "WeaponPickup:<weapon>" per weapon of the item definitions. Call
+// once per process after the scene manager exists; registering again replaces them.
 void RegisterCharacterTemplates(Engine::Scene::SceneManager& scenes);
 
 }  // namespace Characters::Player

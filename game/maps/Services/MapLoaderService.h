@@ -43,9 +43,13 @@ public:
     // with "Error" or "Hidden", one shared new material of the default sprite shader.
     static void FixTilemapMaterials(Engine::Scene::GameObject* mapRoot);
 
-private:
+    // The first bundle entry of the held catalog named by the map entry's bundle_name (the bundle
+    // index of the bundle manager keeps the last of a name); null without a catalog, a bundle list or
+    // a name.
     std::shared_ptr<const Models::ContentBundleEntry> FindBundleEntry(
         const Models::ContentMapInfo& mapInfo) const;
+
+private:
     Engine::Async::Task<std::shared_ptr<Engine::Tiled::TemplateAsset>> LoadEntryPrefabAsync(
         std::shared_ptr<Engine::Content::Bundle> bundle,
         std::shared_ptr<const Models::ContentMapInfo> mapInfo);

@@ -25,4 +25,19 @@ TEST(Text, CaseFoldingTouchesAsciiLettersOnly) {
     EXPECT_FALSE(StartsWithIgnoreCase("http", "https://"));
 }
 
+TEST(Text, TruncateCutsBetweenCodePointsAndMarksTheCut) {
+    struct Case {
+        std::string text;
+        std::size_t maxCodePoints;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"Привет", 10, "Привет"}, Case{"Привет", 6, "Привет"}, Case{"Привет", 4, "При…"},
+          Case{"💡💡💡", 2, "💡…"}, Case{"abc", 1, "…"}, Case{"abc", 0, ""}, Case{"", 3, ""}}) {
+        EXPECT_EQ(Engine::Text::Truncate(c.text, c.maxCodePoints), c.expected)
+            << c.text << " " << c.maxCodePoints;
+    }
+    EXPECT_EQ(Engine::Text::Truncate(std::string(100000, 'x'), 200), std::string(199, 'x') + "…");
+}
+
 }  // namespace

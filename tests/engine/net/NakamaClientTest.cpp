@@ -3,11 +3,14 @@
 #include "engine/net/NakamaApiError.h"
 #include "engine/net/NakamaClient.h"
 #include "engine/net/NakamaSession.h"
+#include "engine/net/NakamaSessionKeeper.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,121 @@ TEST_F(NakamaClientTest, SocketUrlFollowsTheClientScheme) {
     wrong.scheme = "file";
     EXPECT_THROW(NakamaClient(wrong, transport), std::invalid_argument);
 }
+
+// ---- session renewal
+
+// A keeper over the fake transport with a clock the test sets. Sign-in tokens last 60 seconds from
+// the clock, refresh tokens 300.
+class NakamaSessionKeeperTest : public NakamaClientTest {
+protected:
+    NakamaSessionKeeperTest() {
+        NakamaSessionKeeperDef def;
+        def.unixClock = [this] { return now; };
+        def.refreshAheadSeconds = 20;
+        def.renewOnTime = false;
+        keeper = std::make_unique<NakamaSessionKeeper>(std::make_shared<NakamaClient>(Def(), transport), def);
+    }
+
+    // A reply carrying tokens issued now; suffix tells them apart.
+    void ReplyTokens(const std::string& suffix, std::int64_t refreshLifetime = 300) {
+        const std::string token = Jwt({{"uid", "u-1"}, {"usn", "dave" + suffix}, {"exp", now + 60}});
+        const std::string refresh =
+            Jwt({{"uid", "u-1"}, {"usn", "r" + suffix}, {"exp", now + refreshLifetime}});
+        transport->Reply(200, json{{"token", token}, {"refresh_token", refresh}}.dump());
+    }
+
+    std::shared_ptr<const NakamaSession> SignIn() {
+        ReplyTokens("0");
+        return Await(keeper->SignInAsync("device-0001-abcdef"));
+    }
+
+    std::size_t RequestsTo(const std::string& path) const {
+        std::size_t count = 0;
+        for (const HttpRequest& request : transport->requests) {
+            count += request.url.find(path) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::int64_t now = 1'800'000'000;
+    std::unique_ptr<NakamaSessionKeeper> keeper;
+};
+
+TEST_F(NakamaSessionKeeperTest, RenewsOnlyOnceTheTokenNearsItsExpiryAndInPlace) {
+    const auto session = SignIn();
+    now += 39;
+    EXPECT_FALSE(keeper->IsRenewalDue());
+    EXPECT_EQ(keeper->SecondsUntilRenewal(), 1.0);
+    Await(keeper->RenewIfDueAsync());
+    EXPECT_EQ(RequestsTo("/session/refresh"), 0u);
+
+    now += 1;
+    const std::string refreshToken = session->RefreshToken();
+    ReplyTokens("1");
+    Await(keeper->RenewIfDueAsync());
+
+    const HttpRequest& request = transport->Last();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.url, "http://127.0.0.1:7350/v2/account/session/refresh");
+    EXPECT_EQ(request.headers.Get("Authorization"), "Basic ZGVmYXVsdGtleTo=");
+    EXPECT_EQ(transport->LastBody(), json({{"token", refreshToken}}));
+    EXPECT_EQ(keeper->Session(), session);  // the same object, holding the new tokens
+    EXPECT_EQ(session->Username(), "dave1");
+    EXPECT_EQ(session->ExpireTime(), now + 60);
+    EXPECT_TRUE(keeper->HasLiveSession());
+}
+
+struct RenewalCase {
+    std::string name;
+    std::int64_t refreshLifetime;  // of the refresh token issued at sign-in
+    int refreshStatus;             // the refresh's answer; 0 when no refresh may be sent
+    bool signsInAgain;
+    bool renewed;
+};
+
+class NakamaSessionRenewals : public NakamaSessionKeeperTest,
+                              public ::testing::WithParamInterface<RenewalCase> {};
+
+TEST_P(NakamaSessionRenewals, FallBackToTheDeviceOnlyWhenTheRefreshTokenIsSpent) {
+    const RenewalCase& c = GetParam();
+    ReplyTokens("0", c.refreshLifetime);
+    const auto session = Await(keeper->SignInAsync("device-0001-abcdef"));
+    now += 100;  // the session token expired
+    if (c.refreshStatus == 200) {
+        ReplyTokens("1");
+    } else if (c.refreshStatus != 0) {
+        transport->Reply(c.refreshStatus, R"({"code":16,"message":"Refresh token invalid or expired."})");
+    }
+    if (c.signsInAgain) {
+        ReplyTokens("2");
+    }
+
+    Async::Task<void> renewal = keeper->RenewIfDueAsync();
+    Async::Scheduler::Main().RunFrame();
+    ASSERT_TRUE(renewal.IsCompleted());
+
+    EXPECT_EQ(RequestsTo("/session/refresh"), c.refreshStatus != 0 ? 1u : 0u);
+    EXPECT_EQ(RequestsTo("/authenticate/device"), c.signsInAgain ? 2u : 1u);
+    if (c.signsInAgain) {
+        EXPECT_EQ(transport->LastBody(), json({{"id", "device-0001-abcdef"}}));
+    }
+    if (c.renewed) {
+        EXPECT_NO_THROW(renewal.Result());
+        EXPECT_TRUE(keeper->HasLiveSession());
+        EXPECT_EQ(keeper->Session(), session);
+    } else {
+        EXPECT_THROW(renewal.Result(), NakamaApiError);
+        EXPECT_FALSE(keeper->HasLiveSession());
+        EXPECT_EQ(session->Username(), "dave0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NakamaSessionRenewals,
+                         ::testing::Values(RenewalCase{"RefreshTokenValid", 300, 200, false, true},
+                                           RenewalCase{"RefreshTokenExpired", 50, 0, true, true},
+                                           RenewalCase{"RefreshRefused", 300, 401, true, true},
+                                           RenewalCase{"ServerFailing", 300, 503, false, false}),
+                         [](const ::testing::TestParamInfo<RenewalCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace Engine::Net

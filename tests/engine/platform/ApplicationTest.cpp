@@ -1,8 +1,19 @@
 #include "engine/core/Console.h"
 #include "engine/platform/Application.h"
+#include "tests/engine/platform/ScopedEnvironment.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -80,6 +91,44 @@ TEST(Application, FailureOfTheSystemCallIsReported) {
     Engine::ConsoleCapture console;
     EXPECT_FALSE(Application::OpenUrl("https://example.org"));
     EXPECT_TRUE(console.Contains("no browser"));
+}
+
+TEST(Application, TheBrowserIsStartedWithoutTheClientsOtherDescriptors) {
+    // A stand-in xdg-open that reports whether a descriptor of this process reached it.
+    TestSupport::TempFolder folder;
+    const std::filesystem::path report = folder.Path() / "report";
+    {
+        std::ofstream script(folder.Path() / "xdg-open");
+        script
+            << "#!/bin/sh\n"
+               "if [ -e /proc/$$/fd/$PROBE_FD ]; then echo open; else echo closed; fi > \"$PROBE_OUT.part\"\n"
+               "mv \"$PROBE_OUT.part\" \"$PROBE_OUT\"\n";
+    }
+    std::filesystem::permissions(folder.Path() / "xdg-open", std::filesystem::perms::owner_all);
+    // A descriptor opened without close-on-exec, as a library's socket may be; above any the shell uses.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const int probe = ::fcntl(pipeEnds[0], F_DUPFD, 200);
+    ASSERT_GE(probe, 200);
+    const char* path = ::getenv("PATH");
+    PlatformTests::ScopedEnvironment searchPath(
+        "PATH", folder.Path().string() + ":" + (path ? path : "/usr/bin:/bin"));
+    PlatformTests::ScopedEnvironment probeFd("PROBE_FD", std::to_string(probe));
+    PlatformTests::ScopedEnvironment probeOut("PROBE_OUT", report.string());
+
+    ASSERT_TRUE(Application::OpenUrl("https://example.org/"));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(report);
+    std::string answer;
+    std::getline(in, answer);
+    EXPECT_EQ(answer, "closed");
+    ::close(probe);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 }  // namespace

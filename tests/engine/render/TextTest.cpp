@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace Engine::Render {
 namespace {
@@ -61,6 +63,36 @@ TEST(Text, WrapBreaksAtSpacesAndInsideOverlongWords) {
     EXPECT_EQ(cut[0], "aaaa");
     EXPECT_EQ(Fonts::WrapLines("one\ntwo", 16, FontStyle::Normal, 1000).size(), 2u);
     EXPECT_EQ(Fonts::WrapLines("", 16, FontStyle::Normal, 10).size(), 1u);
+}
+
+TEST(Text, AWordOfAHundredKilobytesIsCutIntoLinesThatFitAndKeepEveryCodePoint) {
+    // Server text can be one huge word; each line is measured a bounded number of times.
+    std::string word;
+    for (int i = 0; i < 25000; ++i) {
+        word += i % 3 == 0 ? "я" : "ab";  // Cyrillic among Latin: cuts fall between code points
+    }
+    const float maxWidth = 300.0f;
+    const auto lines = Fonts::WrapLines("start " + word, 14, FontStyle::Normal, maxWidth);
+
+    ASSERT_GT(lines.size(), 10u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LE(Fonts::MeasureWidth(line, 14), maxWidth);
+        joined += line;
+    }
+    EXPECT_EQ(lines.front(), "start");
+    EXPECT_EQ(joined, "start" + word);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        // A cut line is full: one more code point would not have fitted.
+        const std::string& next = lines[i + 1];
+        const std::size_t firstLength = (static_cast<unsigned char>(next[0]) & 0x80) ? 2 : 1;
+        EXPECT_GT(Fonts::MeasureWidth(lines[i] + next.substr(0, firstLength), 14), maxWidth) << i;
+    }
+}
+
+TEST(Text, AGlyphWiderThanTheLineStaysAloneOnItsLine) {
+    const auto lines = Fonts::WrapLines("💡💡", 16, FontStyle::Normal, 2.0f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"💡", "💡"}));
 }
 
 TEST(Text, CaretOffsetsGrowPerCodePoint) {

@@ -539,6 +539,17 @@ TEST_F(SignInReplyTest, UnauthorizedSignInForgetsTheSignInHeldWhenItWasSent) {
     EXPECT_FALSE(service->IsAuthenticated());
 }
 
+TEST_F(SignInReplyTest, AHugeErrorMessageIsCut) {
+    const std::string huge(100000, 'x');
+    transport->Answer("/auth/login", ScriptedTransport::Reply(400, R"({"message":")" + huge + R"("})"));
+
+    const MetaserverResponse response = Await(service->LoginAsync("a@b.c", "secret1"));
+
+    ASSERT_TRUE(response.Error.has_value());
+    EXPECT_EQ(*response.Error, std::string(MetaserverService::MAX_ERROR_MESSAGE_LENGTH - 1, 'x') + "…");
+    EXPECT_EQ(response.RawJson->size(), huge.size() + 14);
+}
+
 TEST_F(SignInReplyTest, BodyThatCannotBeWrittenFailsWithoutRequestOrException) {
     Engine::ConsoleCapture console;
     // Text that is not UTF-8 cannot be written as JSON.

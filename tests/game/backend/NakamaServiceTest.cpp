@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -555,27 +557,6 @@ TEST_F(NakamaServiceTest, BinaryInputWithoutLayoutIsNotSent) {
     EXPECT_EQ(CountRequests("WS", "match_data_send"), sends);
 }
 
-TEST_F(NakamaServiceTest, JoinAfterTheSessionExpiredSignsInAgain) {
-    // A server whose sessions last one second.
-    server.Stop();
-    Devserver::GameServerSettings settings;
-    settings.sessionTokenLifetimeSeconds = 1;
-    Devserver::GameServer shortLived(Quiet(settings));
-    shortLived.Start();
-    UseGameServer(shortLived.Port());
-    auto service = SignedInService();
-    ASSERT_TRUE(PumpUntil([&] { return !service->IsAuthenticated(); }, std::chrono::seconds(4)));
-
-    const auto match = Await(service->JoinMatchAsync(shortLived.MatchIdFor(RAID_LOCATION), std::nullopt));
-
-    EXPECT_TRUE(match.has_value());
-    std::size_t signIns = 0;
-    for (const auto& record : shortLived.RequestLog()) {
-        signIns += record.path == "/v2/account/authenticate/device" ? 1 : 0;
-    }
-    EXPECT_EQ(signIns, 2u);
-}
-
 TEST_F(NakamaServiceTest, DisposeTwiceIsHarmlessAndALaterJoinStartsAfresh) {
     auto service = MakeService();
     int ready = 0;
@@ -685,6 +666,89 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ClientInputTest, ::testing::Values(false, true)
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "Binary" : "Json";
                          });
+
+// ---- expiring sessions
+
+// A game server whose tokens last as long as a real server's (60 seconds, refresh tokens 150 here),
+// with a clock shared with the client that the test moves: minutes pass in a few frames.
+struct SharedUnixClock {
+    std::shared_ptr<std::atomic<std::int64_t>> unixNow =
+        std::make_shared<std::atomic<std::int64_t>>(1'800'000'000);
+};
+
+class NakamaSessionExpiryTest : protected SharedUnixClock, public NakamaServiceTest {
+protected:
+    NakamaSessionExpiryTest() : NakamaServiceTest(Lifetimes(unixNow)) {}
+
+    static Devserver::GameServerSettings Lifetimes(const std::shared_ptr<std::atomic<std::int64_t>>& clock) {
+        Devserver::GameServerSettings settings;
+        settings.sessionTokenLifetimeSeconds = 60;
+        settings.refreshTokenLifetimeSeconds = 150;
+        settings.unixClock = [clock] { return clock->load(); };
+        return settings;
+    }
+
+    std::unique_ptr<NakamaService> MakeService() {
+        Engine::Net::NakamaSessionKeeperDef def;
+        def.unixClock = [clock = unixNow] { return clock->load(); };
+        return std::make_unique<NakamaService>(nullptr, http, def);
+    }
+
+    // Moves the shared clock and the frame clock on by seconds, in one frame.
+    void Pass(std::int64_t seconds) {
+        *unixNow += seconds;
+        Harness().Step(1, static_cast<double>(seconds));
+    }
+
+    std::size_t Requests(const std::string& path) const { return CountRequests("POST", path); }
+};
+
+TEST_F(NakamaSessionExpiryTest, ASessionLastsAcrossManyTokenLifetimes) {
+    auto service = MakeService();
+    ASSERT_TRUE(Await(service->AuthenticateAsync()));
+    const auto session = service->Session();
+    const std::string firstToken = session->AuthToken();
+    ASSERT_TRUE(Await(service->JoinMatchAsync(server.MatchIdFor(RAID_LOCATION), std::nullopt)).has_value());
+
+    for (int lifetime = 1; lifetime <= 5; ++lifetime) {
+        SCOPED_TRACE("after " + std::to_string(lifetime * 45) + " seconds");
+        Pass(45);
+        ASSERT_TRUE(
+            PumpUntil([&] { return Requests("/v2/account/session/refresh") == std::size_t(lifetime); }));
+        EXPECT_TRUE(service->IsAuthenticated());
+        Await(service->SaveDataAsync("player_progress", "main_progress",
+                                     nlohmann::json{{"coins", lifetime}}.dump()));
+        EXPECT_EQ(nlohmann::json::parse(
+                      *Await(service->LoadDataAsync("player_progress", "main_progress")))["coins"],
+                  lifetime);
+        EXPECT_TRUE(Await(service->GetConfigAsync("app_config")).has_value());
+    }
+    EXPECT_EQ(service->Session(), session);  // renewed in place, never replaced
+    EXPECT_NE(session->AuthToken(), firstToken);
+    EXPECT_EQ(Requests("/v2/account/authenticate/device"), 1u);
+
+    // A lost socket connects again with the renewed token.
+    server.DropSockets();
+    ASSERT_TRUE(PumpUntil([&] { return !service->SocketClient()->IsConnected(); }));
+    EXPECT_TRUE(Await(service->JoinMatchAsync(server.MatchIdFor(RAID_LOCATION), std::nullopt)).has_value());
+    EXPECT_EQ(Requests("/v2/account/authenticate/device"), 1u);
+}
+
+TEST_F(NakamaSessionExpiryTest, AfterBothTokensExpiredTheDeviceSignsInAgainIntoTheSameSession) {
+    auto service = MakeService();
+    ASSERT_TRUE(Await(service->AuthenticateAsync()));
+    const auto session = service->Session();
+    const std::string userId = session->UserId();
+
+    Pass(400);  // the machine slept through both lifetimes
+
+    ASSERT_TRUE(PumpUntil([&] { return service->IsAuthenticated(); }));
+    EXPECT_EQ(Requests("/v2/account/authenticate/device"), 2u);
+    EXPECT_EQ(Requests("/v2/account/session/refresh"), 0u);
+    EXPECT_EQ(service->Session(), session);
+    EXPECT_EQ(session->UserId(), userId);
+    EXPECT_NO_THROW(Await(service->SaveDataAsync("player_progress", "main_progress", R"({"coins":1})")));
+}
 
 }  // namespace
 }  // namespace BackendTests

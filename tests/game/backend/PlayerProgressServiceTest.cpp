@@ -14,6 +14,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace BackendTests {
@@ -237,6 +238,52 @@ TEST_F(PlayerProgressServiceTest, QuickSavesWriteOneAtATimeAndTheLatestStateLast
     StoredCoins stored(http);
     ASSERT_TRUE(Await(stored.SignIn()));
     EXPECT_EQ(nlohmann::json::parse(*Await(stored.Read()))["coins"], 3);
+}
+
+// Tells the client that its first storage write timed out, and hands that write to the server only
+// when the test releases it: a write the client gave up on that lands late.
+class LateWriteTransport final : public Engine::Net::IHttpTransport {
+public:
+    explicit LateWriteTransport(std::shared_ptr<Engine::Net::IHttpTransport> server)
+        : real(std::move(server)) {}
+
+    Engine::Async::Task<Engine::Net::HttpResponse> SendAsync(Engine::Net::HttpRequest request) override {
+        if (!held && request.method == "PUT" && request.url.ends_with("/v2/storage")) {
+            held = std::move(request);
+            Engine::Net::HttpResponse timedOut;
+            timedOut.error = "Operation timed out";
+            return Engine::Async::Task<Engine::Net::HttpResponse>::FromResult(std::move(timedOut));
+        }
+        return real->SendAsync(std::move(request));
+    }
+
+    Engine::Async::Task<Engine::Net::HttpResponse> ReleaseHeldWrite() { return real->SendAsync(*held); }
+
+private:
+    std::shared_ptr<Engine::Net::IHttpTransport> real;
+    std::optional<Engine::Net::HttpRequest> held;
+};
+
+TEST_F(PlayerProgressServiceTest, AWriteGivenUpOnThatLandsLateLosesToTheNewerOne) {
+    auto late = std::make_shared<LateWriteTransport>(http);
+    auto lateNakama = std::make_shared<Services::NakamaService>(nullptr, late);
+    Engine::Di::Container scope;
+    scope.BindInstance<Interfaces::INakamaService>(lateNakama);
+    scope.Bind<Interfaces::IPlayerProgressService, PlayerProgressService>();
+    const auto store = scope.Resolve<Interfaces::IPlayerProgressService>();
+    ASSERT_TRUE(Await(lateNakama->AuthenticateAsync()));
+    ASSERT_TRUE(Await(store->LoadProgressAsync()));
+
+    store->AddCoins(1);
+    EXPECT_FALSE(Await(store->SaveProgressAsync()));  // timed out, as far as the client knows
+    store->AddCoins(1);
+    EXPECT_TRUE(Await(store->SaveProgressAsync()));
+    const Engine::Net::HttpResponse lateReply = Await(late->ReleaseHeldWrite());
+
+    EXPECT_EQ(lateReply.statusCode, 400);
+    StoredCoins stored(http);
+    ASSERT_TRUE(Await(stored.SignIn()));
+    EXPECT_EQ(nlohmann::json::parse(*Await(stored.Read()))["coins"], 2);
 }
 
 TEST_F(PlayerProgressServiceTest, UnreadableStoredTextFailsTheLoadAndIsLeftAlone) {

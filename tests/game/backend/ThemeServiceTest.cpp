@@ -350,6 +350,29 @@ TEST_F(ThemeServiceTest, ColoursComeFromTheThemeWithMagentaAsFallback) {
     EXPECT_EQ(gold.a, 1.0f);
 }
 
+TEST_F(ThemeServiceTest, ANewVersionWithoutColoursOrBackgroundsDoesNotReplaceTheCachedTheme) {
+    LoadOnce();
+    const std::string cached = ReadText(CacheFile());
+    for (const std::string body : {R"({"version":9,"name":"Пусто","colors":null,"backgrounds":null})",
+                                   R"({"version":9,"name":"Пусто","colors":{"panel":"#112233"}})"}) {
+        SCOPED_TRACE(body);
+        server->ScriptFault("GET", "/ui-theme",
+                            Fault{.body = Devserver::Meta::FaultBody::Text, .text = body});
+        Engine::ConsoleCapture console;
+        auto service = MakeService();
+
+        EXPECT_TRUE(Await(service->LoadThemeAsync()));
+
+        ASSERT_NE(service->CurrentTheme(), nullptr);
+        EXPECT_EQ(service->CurrentTheme()->name, "Тайга");
+        EXPECT_NE(service->GetBackground("hub"), nullptr);
+        EXPECT_EQ(StoredVersion(), 1);
+        EXPECT_EQ(ReadText(CacheFile()), cached);
+        EXPECT_TRUE(console.Contains("Тема с сервера v9 неполна"));
+        EXPECT_TRUE(BackgroundRequests().empty());
+    }
+}
+
 TEST_F(ThemeServiceTest, ThemeWithoutColoursOrBackgroundsLoads) {
     auto transport = std::make_shared<ScriptedTransport>(http);
     transport->Answer("/ui-theme",

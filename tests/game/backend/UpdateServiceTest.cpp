@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -322,6 +324,79 @@ TEST_F(UpdateTest, BootstrapCreatesOnePersistentObjectOnce) {
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(&service->gameObject(), Engine::Scene::GameObject::Find(AppUpdateService::OBJECT_NAME));
     EXPECT_EQ(AppUpdateService::Bootstrap(), nullptr);
+}
+
+// ---- what a download must be before it reaches the installer
+
+struct BadPackage {
+    std::string name;
+    std::string servedBytes;  // what the server sends instead of the package its record describes
+    std::string reason;       // in the console error
+};
+
+void PrintTo(const BadPackage& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BadPackageTest : public UpdateTest, public ::testing::WithParamInterface<BadPackage> {};
+
+TEST_P(BadPackageTest, IsNeverWrittenOrHandedToTheInstaller) {
+    WriteAll(PackageOnServer(NEWER), std::string(64 * 1024, 'P'));
+    StartServer(NEWER);
+    ConsoleCapture console;
+    auto& service = AddService();
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] доступно обновление: "));
+    // The record was made for the package above; what is served now differs.
+    WriteAll(PackageOnServer(NEWER), GetParam().servedBytes);
+
+    service.StartUpdate(server->BaseUrl() + "/downloads/survival-" + NEWER + ".apk");
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] загрузка не удалась: "));
+
+    EXPECT_TRUE(console.Contains(GetParam().reason));
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+    EXPECT_FALSE(console.Contains("[AppUpdate] скачано в "));
+    EXPECT_EQ(Info(service), "Не удалось скачать обновление");
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, BadPackageTest,
+                         ::testing::Values(BadPackage{"OtherBytesOfTheSameSize", std::string(64 * 1024, 'J'),
+                                                      "SHA-256 не совпадает"},
+                                           BadPackage{"Truncated", std::string(1000, 'P'),
+                                                      "размер 1000 байт вместо 65536"}),
+                         [](const ::testing::TestParamInfo<BadPackage>& param) { return param.param.name; });
+
+TEST_F(UpdateTest, DownloadsOverTheSizeLimitOrThatStallEndWithoutAFile) {
+    WriteAll(PackageOnServer(NEWER), std::string(3 * 1024 * 1024, 'P'));
+    StartServer(NEWER);
+    ConsoleCapture console;
+    auto& service = AddService();
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] доступно обновление: "));
+    const std::string url = server->BaseUrl() + "/downloads/survival-" + std::string(NEWER) + ".apk";
+
+    service.SetDownloadLimits(1024 * 1024, 30.0);
+    service.StartUpdate(url);
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] загрузка не удалась: "));
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+
+    // A server that stops sending: the download fails instead of holding the overlay for ever.
+    console.Clear();
+    server->ScriptFault("GET", "/downloads/survival-" + std::string(NEWER) + ".apk",
+                        Devserver::Meta::Fault{.delay = std::chrono::seconds(30)});
+    service.SetDownloadLimits(AppUpdateService::MAX_PACKAGE_BYTES, 0.5);
+    service.StartUpdate(url);
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] загрузка не удалась: "));
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+    EXPECT_FALSE(console.Contains("[AppUpdate] скачано в "));
+}
+
+TEST_F(UpdateTest, AHugeVersionTextIsShownCut) {
+    StartServer(std::string(100000, '9'));
+    ConsoleCapture console;
+    auto& service = AddService();
+    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] доступно обновление: "));
+    ASSERT_TRUE(service.IsPromptShown());
+    EXPECT_EQ(Info(service),
+              "Новая версия: " + std::string(AppUpdateService::MAX_SHOWN_VERSION - 1, '9') + "…");
 }
 
 TEST(UpdateRecords, ReadsTheAndroidEntryAndToleratesMissingParts) {

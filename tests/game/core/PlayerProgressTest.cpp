@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +140,52 @@ TEST(PlayerProgress, UpgradeShelterStopsAtTenWithoutTouchingTheModificationTime)
     EXPECT_FALSE(progress.UpgradeShelter());
     EXPECT_EQ(progress.ShelterLevel(), 10);
     EXPECT_EQ(progress.ShelterLastModified(), old);
+}
+
+// Each edit of the shelter, and whether it renews the shelter's modification time; an added object is
+// stamped with the moment it was placed.
+TEST(PlayerProgress, ShelterEditsRenewTheModificationTimeAndPlacingStampsTheObject) {
+    using std::chrono::system_clock;
+    const Data::DateTime old = system_clock::time_point{} + std::chrono::hours(1);
+    struct Edit {
+        const char* name;
+        std::function<void(PlayerProgress&)> apply;
+        bool renews;
+    };
+    const std::vector<Edit> edits = {
+        {"add", [](PlayerProgress& p) { p.AddShelterObject(Object("new")); }, true},
+        {"add nothing", [](PlayerProgress& p) { p.AddShelterObject(nullptr); }, false},
+        {"remove", [](PlayerProgress& p) { p.RemoveShelterObject("a"); }, true},
+        {"remove unknown", [](PlayerProgress& p) { p.RemoveShelterObject("zzz"); }, false},
+        {"update", [](PlayerProgress& p) { p.UpdateShelterObject("a", Object("b")); }, true},
+        {"update unknown", [](PlayerProgress& p) { p.UpdateShelterObject("zzz", Object("b")); }, false},
+        {"clear", [](PlayerProgress& p) { p.ClearShelter(); }, true},
+        {"mark modified", [](PlayerProgress& p) { p.UpdateShelterModifiedTime(); }, true},
+        {"save time", [](PlayerProgress& p) { p.UpdateSaveTime(); }, false},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        PlayerProgress progress;
+        progress.AddShelterObject(Object("a"));
+        progress.SetShelterLastModified(old);
+        progress.SetLastSaveTime(old);
+        const Data::DateTime before = system_clock::now();
+        edit.apply(progress);
+        if (edit.renews) {
+            EXPECT_GE(progress.ShelterLastModified(), before);
+        } else {
+            EXPECT_EQ(progress.ShelterLastModified(), old);
+        }
+        EXPECT_EQ(progress.LastSaveTime() >= before, std::string(edit.name) == "save time");
+    }
+
+    PlayerProgress progress;
+    auto placed = Object("p");
+    placed->SetPlacedAt(old);
+    const Data::DateTime before = system_clock::now();
+    progress.AddShelterObject(placed);
+    EXPECT_GE(placed->PlacedAt(), before);
+    EXPECT_LE(placed->PlacedAt(), system_clock::now());
 }
 
 TEST(PlayerProgress, StoredFormKeepsTheKeyOrderInOneLine) {

@@ -5,6 +5,7 @@
 #include "engine/render2d/Tilemap.h"
 #include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/tiled/TiledMapInstance.h"
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/AssetBundleManager.h"
 #include "game/maps/Services/MapLoaderService.h"
@@ -62,6 +63,16 @@ protected:
         source->served[url] = writer.Write();
     }
 
+    // A catalog with its hash whose map "field" comes by the bundle "bf", and that bundle.
+    void ServeBundleRoadMap() {
+        ServeCatalog(
+            R"({"version": "1", "catalog_hash": "h1", "maps": [{"slug": "field", "bundle_name": "bf"}],
+            "bundles": [{"name": "bf", "platforms": {"android": {"url": "https://cdn/bf"}}}]})");
+        Engine::Content::BundleWriter writer("bf");
+        writer.AddAsset("maps/field.tmx", std::string(TINY_MAP));
+        Serve("https://cdn/bf", writer);
+    }
+
     std::shared_ptr<MapsTest::CapturedLog> log;
     std::filesystem::path prefsFile;
     TestSupport::FrameHarness harness;
@@ -71,6 +82,65 @@ protected:
         std::make_shared<Services::AssetBundleManager>(source, 5.0);
     Services::MapLoaderService loader{metaserver, manager, source, 5.0};
 };
+
+TEST_F(MapLoaderServiceTest, FindBundleEntryTakesTheFirstOfANameWhileTheBundleIndexKeepsTheLast) {
+    ServeCatalog(R"({"version": "1", "maps": [{"slug": "field", "bundle_name": "bf"},
+        {"slug": "unnamed", "bundle_name": ""}, {"slug": "lost", "bundle_name": "zz"}],
+        "bundles": [{"name": "bf", "type": "first", "platforms": {"android": {"url": "https://cdn/first"}}},
+                    {"name": "bf", "type": "second", "platforms": {"android": {"url": "https://cdn/second"}}}]})");
+    ASSERT_TRUE(Await(loader.CheckForUpdatesAsync()));
+    const auto entry = loader.FindBundleEntry(*loader.GetMapInfo("field"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, "first");
+    EXPECT_EQ(loader.FindBundleEntry(*loader.GetMapInfo("unnamed")), nullptr);
+    EXPECT_EQ(loader.FindBundleEntry(*loader.GetMapInfo("lost")), nullptr);
+
+    Engine::Content::BundleWriter writer("bf");
+    writer.AddAsset("maps/field.tmx", std::string(TINY_MAP));
+    Serve("https://cdn/second", writer);
+    ASSERT_TRUE(Await(loader.LoadMapAsync("field", nullptr)));
+    EXPECT_EQ(source->requests["https://cdn/second"], 1);
+    EXPECT_FALSE(source->requests.contains("https://cdn/first"));
+}
+
+// A map placed in a scene goes with that scene; a later visit places a new instance from the bundle
+// already loaded, with one more reference and no download.
+TEST_F(MapLoaderServiceTest, ARevisitAfterTheSceneWentPlacesANewInstanceFromTheLoadedBundle) {
+    for (const char* scene : {"First", "Second"}) {
+        harness.Scenes().RegisterScene(scene, [](Engine::Scene::Scene&) {});
+    }
+    ServeBundleRoadMap();
+    ASSERT_TRUE(Await(loader.CheckForUpdatesAsync()));
+    ASSERT_TRUE(harness.LoadScene("First"));
+    const auto first = Await(loader.LoadMapAsync("field", nullptr));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Await(loader.LoadMapAsync("field", nullptr)), first);
+    EXPECT_EQ(manager->RefCount("bf"), 1);
+
+    ASSERT_TRUE(harness.LoadScene("Second"));
+    ASSERT_FALSE(first);  // destroyed with its scene
+    const auto second = Await(loader.LoadMapAsync("field", nullptr));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Name(), "Map_field");
+    EXPECT_EQ(&second->scene(), &harness.Scenes().ActiveScene());
+    EXPECT_EQ(manager->RefCount("bf"), 2);
+    EXPECT_EQ(source->requests["https://cdn/bf"], 1);
+}
+
+// A second launch finds the catalog's hash stored: no update, yet the bundle manager gets the catalog
+// and the map loads by its bundle.
+TEST_F(MapLoaderServiceTest, AnUnchangedCatalogOnTheNextLaunchStillReachesTheBundleManager) {
+    ServeBundleRoadMap();
+    ASSERT_TRUE(Await(loader.CheckForUpdatesAsync()));
+
+    auto nextManager = std::make_shared<Services::AssetBundleManager>(source, 5.0);
+    Services::MapLoaderService next{metaserver, nextManager, source, 5.0};
+    EXPECT_FALSE(Await(next.CheckForUpdatesAsync()));
+    EXPECT_TRUE(Await(next.LoadMapAsync("field", nullptr)));
+    EXPECT_TRUE(nextManager->IsBundleLoaded("bf"));
+    EXPECT_FALSE(log->Contains("Catalog not set"));
+    EXPECT_FALSE(log->Contains("falling back to legacy direct load"));
+}
 
 TEST_F(MapLoaderServiceTest, LookupsPreferTheLocationSlugAndTheFirstBundleOfAName) {
     ServeCatalog(R"({"version": "2", "maps": [{"slug": "a", "location_slug": "b", "name": "first"},
@@ -214,6 +284,59 @@ TEST(MapDebugLogger, BundleContentsListFortyNamesAndCountTheRest) {
     EXPECT_TRUE(log->Has("debug", "  asset[39]: note39.txt"));
     EXPECT_FALSE(log->Has("debug", "  asset[40]: note40.txt"));
     EXPECT_TRUE(log->Has("debug", "  ... and 5 more"));
+    Logging::Logger::SetInstance(nullptr);
+}
+
+TEST(MapDebugLogger, ImportErrorsGiveOneWarningPerEntryListByListAndNothingForEmptyLists) {
+    TestSupport::FrameHarness harness;
+    auto log = MapsTest::CapturedLog::Install();
+    auto errors = std::make_shared<Engine::Tiled::ImportErrors>();
+    errors->wrongTextureSizes.push_back({"tiles.png", 64, 32, 60, 30});
+    errors->missingDependencies = {"a.tsx", "b.png"};
+    errors->dependencyErrors.push_back({"c.tsx", {"bad image", "no tiles"}});
+    errors->wrongPixelsPerUnit.push_back({"d.png", 16.0f, 32.5f});
+    errors->missingTileSprites.push_back({"e.png", {1, 2, 3}});
+    errors->genericErrors = {"orientation 'hexagonal' is not supported"};
+    errors->missingTags = {"Enemy", "Loot"};
+    errors->missingLayers = {"Walls", "Roofs"};
+    auto& root = Engine::Scene::GameObject::Create("Map_broken");
+    auto& map = root.AddComponent<Engine::Tiled::TiledMapInstance>();
+    map.version = "1.10";
+    map.tiledVersion = "1.10.2";
+    map.width = 2;
+    map.height = 3;
+    map.tileWidth = 16;
+    map.tileHeight = 8;
+    map.importErrors = errors;
+    Maps::MapDebugLogger::LogInstantiatedMap(&root);
+
+    std::vector<std::string> warnings;
+    for (const auto& line : log->lines) {
+        if (line.level == "warning" && line.text.starts_with("ImportError/")) {
+            EXPECT_EQ(line.category, "MapDebug");
+            warnings.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "ImportError/WrongTextureSize: 'tiles.png' expected=64x32 (из .tsx), actual=60x30 "
+                  "(фактич. PNG). → весь тайлсет проваливается в bad-tile.",
+                  "ImportError/MissingDependency: 'a.tsx'",
+                  "ImportError/MissingDependency: 'b.png'",
+                  "ImportError/DependencyError: 'c.tsx' → bad image; no tiles",
+                  "ImportError/WrongPPU: 'd.png' dependencyPPU=16, expectingPPU=32.5",
+                  "ImportError/MissingTileSprites: 'e.png' count=3",
+                  "ImportError/Generic: orientation 'hexagonal' is not supported",
+                  "ImportError/MissingTags: Enemy, Loot",
+                  "ImportError/MissingLayers: Walls, Roofs",
+              }));
+    EXPECT_TRUE(log->Contains("TiledMap: version=1.10, tiled=1.10.2, size=2x3, tile=16x8, importErrors='"));
+
+    log->lines.clear();
+    map.importErrors = nullptr;
+    Maps::MapDebugLogger::LogInstantiatedMap(&root);
+    EXPECT_FALSE(log->Contains("ImportError/"));
+    EXPECT_TRUE(log->Has("info", "No import errors recorded"));
     Logging::Logger::SetInstance(nullptr);
 }
 

@@ -115,6 +115,10 @@ TEST_F(StreamingTest, WindowOfTwentyFiveChunksFollowsTheLocalPlayerAcrossChunkBo
     EXPECT_EQ(Streamer().LoadedChunkCount(), 25u);
     EXPECT_FALSE(Streamer().IsLoaded({-3, 0}));
     EXPECT_TRUE(Streamer().IsLoaded({2, 0}));
+    // The column left behind is destroyed, not only forgotten.
+    harness.Step();
+    EXPECT_EQ(handler->CurrentStreamer()->transform().ChildCount(), 25u);
+    EXPECT_EQ(handler->CurrentStreamer()->transform().Find("Chunk_-3_0"), nullptr);
 
     // A chunk copy keeps the cells' flip flags and leaves out the collision layer.
     Engine::Scene::Transform* chunk = handler->CurrentStreamer()->transform().Find("Chunk_1_0");

@@ -4,13 +4,14 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
 #include "engine/input/Mouse.h"
-#include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
+#include "engine/render2d/Tilemap.h"
 #include "game/characters/Player/CharacterTemplates.h"
+#include "game/characters/Player/CollisionWalls.h"
 #include "game/characters/StateMachine/AnimStates.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Services/ConfigService.h"
-#include "tests/support/FrameHarness.h"
+#include "tests/game/characters/Player/PlayerScene.h"
 
 #include <gtest/gtest.h>
 
@@ -28,52 +29,31 @@ using Engine::Input::Key;
 using Engine::Scene::GameObject;
 using namespace Characters::StateMachine::AnimStates;
 
-Engine::Scene::FrameHooks Hooks() {
-    Engine::Scene::FrameHooks hooks;
-    Engine::Physics::Physics2D::InstallHooks(hooks);
-    hooks.processInput = [] { InputSystem::Update(); };
-    return hooks;
-}
-
-std::shared_ptr<Services::ConfigService> LoadedConfig() {
-    auto config = std::make_shared<Services::ConfigService>();
-    config->LoadGameConfig("{}");
-    config->LoadAppConfig("{}");
-    config->LoadEnemyConfig("{}");
-    config->LoadMapsConfig("{}");
-    config->LoadPlayerConfig(R"({"playerWalkingSpeed": 2, "playerRunningSpeed": 4,
-        "workingOnGroundAnimationDuration": 0.5, "usingAnimationDuration": 0.3})");
-    return config;
-}
-
 // A small map: the local player at the origin, a wall of the "collision" layer at x = 3 (its left
 // face at 2.5), keyboard, mouse and gamepad as virtual devices.
 class PlayerControl : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness.Project().BindInstance<Services::IConfigService>(config);
-        Characters::Player::RegisterCharacterTemplates(harness.Scenes());
-        auto& walls = GameObject::Create("collision");
-        walls.SetLayer(Characters::Player::WALLS_LAYER);
-        walls.transform().SetPosition({3.0f, 0.0f, 0.0f});
-        walls.AddComponent<Engine::Physics::BoxCollider2D>().SetSize({1.0f, 20.0f});
-
-        GameObject* object =
-            harness.Scenes().Instantiate(Characters::PLAYER_TEMPLATE_NAME, Engine::Vector3{});
-        ASSERT_NE(object, nullptr);
-        for (auto* component : object->GetComponentsInChildren<Engine::Scene::Component>(true)) {
-            component->Inject(harness.Project());
+        PreparePlayerScene(harness, LoadedConfig(R"({"playerWalkingSpeed": 2, "playerRunningSpeed": 4,
+            "workingOnGroundAnimationDuration": 0.5, "usingAnimationDuration": 0.3})"));
+        // The map's hidden "collision" tile layer: one column of cells, x 2.5 .. 3.5.
+        auto& map = GameObject::Create("Map_test");
+        auto& collision = GameObject::Create("collision", &map.transform());
+        collision.transform().SetLocalPosition({0.5f, 0.0f, 0.0f});
+        auto& cells = collision.AddComponent<Engine::Render::Tilemap>();
+        const auto wallTile = std::make_shared<Engine::Render::Tile>();
+        for (int y = -10; y < 10; ++y) {
+            cells.SetTile({2, y, 0}, wallTile);
         }
-        player = object->GetComponent<PlayerController>();
+        ASSERT_EQ(Characters::Player::AddCollisionWalls(map), 20);
+
+        player = SpawnLocalPlayer(harness, Engine::Vector3{});
+        ASSERT_NE(player, nullptr);
         harness.Step(3);  // start, configuration, speeds
         ASSERT_GT(player->WalkingSpeed(), 0.0f);
         Machine().SetTracing(true);
     }
-    void TearDown() override {
-        harness.Teardown();
-        Engine::Physics::Physics2D::Reset();
-        InputSystem::Reset();
-    }
+    void TearDown() override { TearDownPlayerScene(harness); }
 
     Characters::StateMachine::CharacterStateMachine& Machine() { return *player->StateMachine(); }
     Vector2 Position() const { return player->Position(); }
@@ -108,8 +88,7 @@ protected:
         return std::find(trace.begin(), trace.end(), line) != trace.end();
     }
 
-    std::shared_ptr<Services::ConfigService> config = LoadedConfig();
-    TestSupport::FrameHarness harness{(Engine::Physics::Physics2D::Reset(), InputSystem::Reset(), Hooks())};
+    TestSupport::FrameHarness harness{PlayerSceneHooks()};
     Engine::Input::Keyboard& keyboard = InputSystem::AddDevice<Engine::Input::Keyboard>("Keyboard");
     Engine::Input::Mouse& mouse = InputSystem::AddDevice<Engine::Input::Mouse>("Mouse");
     Engine::Input::Gamepad& gamepad = InputSystem::AddDevice<Engine::Input::Gamepad>("Gamepad");
@@ -222,6 +201,25 @@ TEST_F(PlayerControl, WorkingHoldsThePlayerForItsPeriod) {
     EXPECT_FALSE(Machine().Data().IsWorking);
     EXPECT_TRUE(Machine().IsIn<WalkingAnimationState>());
     EXPECT_GT(Position().x, 0.1f);
+}
+
+TEST_F(PlayerControl, ACopyWhoseControllerStaysDisabledNeitherBindsItsInventoryNorPicksUp) {
+    GameObject* copy =
+        harness.Scenes().Instantiate(Characters::PLAYER_TEMPLATE_NAME, Engine::Vector3{-3.0f, 0.0f});
+    ASSERT_NE(copy, nullptr);
+    auto* remote = copy->GetComponent<PlayerController>();
+    harness.Step();
+    EXPECT_FALSE(remote->Inventory()->IsInitialized());
+    EXPECT_FALSE(remote->Input()->Movement().Enabled());
+
+    GameObject* pickup = harness.Scenes().Instantiate("WeaponPickup:G36Rifle", Engine::Vector3{-3.0f, 0.0f});
+    ASSERT_NE(pickup, nullptr);
+    harness.Step(2);
+    EXPECT_EQ(remote->InteractableController()->CurrentInteractable(), nullptr);
+    Key(Key::D, true);  // the local player's keys do not reach the copy
+    harness.Step(10);
+    EXPECT_NEAR(remote->Position().x, -3.0f, 1e-4f);
+    EXPECT_EQ(remote->Inventory()->FirstWeapon, nullptr);
 }
 
 }  // namespace
