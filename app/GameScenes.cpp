@@ -9,16 +9,27 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
+#include "game/characters/Player/CharacterTemplates.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
+#include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
+#include "game/screens/Camera/CameraFollowController.h"
+#include "game/screens/Camera/FollowCamera.h"
+#include "game/screens/Camera/PixelPerfectCamera.h"
+#include "game/screens/Camera/PixelPerfectCameraZoom.h"
 #include "game/screens/Common/UIDocument.h"
+#include "game/screens/GameMenu/GameMenuController.h"
 #include "game/screens/Hub/HubScreenController.h"
+#include "game/screens/Inventory/InventoryScreenController.h"
 #include "game/screens/Localization/CustomLocaleSelector.h"
 #include "game/screens/Localization/GamePushLocaleSelector.h"
 #include "game/screens/Overlays/ProfileOverlayController.h"
 #include "game/screens/Overlays/SettingsOverlayController.h"
+#include "game/screens/Quest/QuestModalController.h"
+#include "game/screens/Raid/RaidModalController.h"
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
+#include "game/shelter/ShelterCatalog.h"
 
 #include <memory>
 
@@ -36,11 +47,35 @@ void AddScreen(Engine::Scene::Scene& scene, const char* name, int sortingOrder =
 }
 
 constexpr int OVERLAY_SORTING_ORDER = 10;
+constexpr int MENU_SORTING_ORDER = 20;
+
+// The camera rig of a map scene: the follow controller on the rig, the follow camera with the
+// pixel-perfect camera and its zoom on a child, which follows the local player once it is spawned.
+void AddCameraRig(Engine::Scene::Scene& scene) {
+    Engine::Scene::GameObject& rig = scene.CreateGameObject("CameraRig");
+    auto& follow = rig.AddComponent<Ui::Control::CameraFollowController>();
+    Engine::Scene::GameObject& camera = scene.CreateGameObject("FollowCamera");
+    camera.transform().SetParent(&rig.transform());
+    auto& followCamera = camera.AddComponent<Ui::Control::FollowCamera>();
+    auto& pixelCamera = camera.AddComponent<Ui::Control::PixelPerfectCamera>();
+    camera.AddComponent<Ui::Control::PixelPerfectCameraZoom>().SetCamera(&pixelCamera);
+    follow.SetVirtualCamera(&followCamera);
+}
+
+// The pause menu listens for its action from the start: its object is active, its overlay closed.
+void AddGameMenu(Engine::Scene::Scene& scene) {
+    Engine::Scene::GameObject& object = scene.CreateGameObject("GameMenu");
+    object.AddComponent<Ui::UIDocument>().SetSortingOrder(MENU_SORTING_ORDER);
+    object.AddComponent<Ui::GameMenuController>();
+}
 
 }  // namespace
 
 void GameScenes::Register() {
     auto& scenes = Engine::Scene::SceneManager::Instance();
+    // The player object the match's spawn manager and the scene boots instantiate, with its layers,
+    // shots and weapon pickups.
+    Characters::Player::RegisterCharacterTemplates(scenes);
     scenes.RegisterScene(FIRST_SCENE, [](Engine::Scene::Scene& scene) {
         scene.CreateGameObject("StartScript").AddComponent<StartSceneLoader>(FIRST_SCENE_DELAY);
     });
@@ -52,6 +87,19 @@ void GameScenes::Register() {
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
+    scenes.RegisterScene(SHELTER, [](Engine::Scene::Scene& scene) {
+        AddCameraRig(scene);
+        AddScreen<Ui::Inventory::InventoryScreenController>(scene, "InventoryScreen", OVERLAY_SORTING_ORDER);
+        AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
+        AddScreen<Ui::Quest::QuestModalController>(scene, "QuestModal", OVERLAY_SORTING_ORDER);
+        AddGameMenu(scene);
+        auto& catalog = scene.CreateGameObject("ShelterCatalog").AddComponent<Shelter::ShelterCatalog>();
+        auto& boot =
+            scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
+        boot.shelterCatalog = &catalog;
+        boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
+    });
+    Characters::Player::RegisterCharacterTemplates(scenes);
     // The responsive layout and the in-app update create themselves once the first scene has loaded
     // and stay across loads (later loads find them there and do nothing).
     Ui::Control::ResponsiveUiManager::InstallStartupHook();

@@ -10,6 +10,7 @@ class GameScenes final {
 public:
     static constexpr const char* FIRST_SCENE = "Boot";
     static constexpr const char* MAIN_MENU = "MainMenu";
+    static constexpr const char* SHELTER = "Shelter";
     // How long the first scene stays before the next one loads, in seconds of real time.
     static constexpr float FIRST_SCENE_DELAY = 0.1f;
 

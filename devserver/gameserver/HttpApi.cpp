@@ -295,16 +295,19 @@ Ordered ObjectJson(const StorageObject& object) {
     return json;
 }
 
-// A wrapper-typed permission: a plain integer; the object form is rejected.
-std::optional<std::optional<int>> Permission(const Json& object, const char* snake, const char* camel) {
+// A wrapper-typed permission: a plain integer; the object form is rejected. An absent field leaves
+// `out` empty; false only when the field is present and not an integer.
+bool ReadPermission(const Json& object, const char* snake, const char* camel, std::optional<int>& out) {
     const Json* value = Field(object, snake, camel);
     if (value == nullptr) {
-        return std::optional<int>{};
+        out.reset();
+        return true;
     }
     if (!value->is_number_integer()) {
-        return std::nullopt;
+        return false;
     }
-    return std::optional<int>{value->get<int>()};
+    out = value->get<int>();
+    return true;
 }
 
 HttpReply WriteStorage(ServerContext& context, const std::string& userId, const Request& request) {
@@ -334,13 +337,10 @@ HttpReply WriteStorage(ServerContext& context, const std::string& userId, const 
                     *target = value->get<std::string>();
                 }
             }
-            const auto read = Permission(object, "permission_read", "permissionRead");
-            const auto writePermission = Permission(object, "permission_write", "permissionWrite");
-            if (!read || !writePermission) {
+            if (!ReadPermission(object, "permission_read", "permissionRead", write.permissionRead) ||
+                !ReadPermission(object, "permission_write", "permissionWrite", write.permissionWrite)) {
                 return GatewayError(GrpcCode::INVALID_ARGUMENT, "proto: invalid value for int32 type");
             }
-            write.permissionRead = *read;
-            write.permissionWrite = *writePermission;
             writes.push_back(std::move(write));
         }
     }

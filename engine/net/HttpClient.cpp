@@ -5,6 +5,7 @@
 #include "engine/core/Text.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,11 @@ std::string CheckRequest(const HttpRequest& request) {
     return reason;
 }
 
+int CloseOnExec(void*, curl_socket_t socket, curlsocktype) {
+    ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+    return CURL_SOCKOPT_OK;
+}
+
 HttpResponse FailedResponse(std::string error) {
     HttpResponse response;
     response.error = std::move(error);
@@ -117,6 +123,18 @@ void ReportProgress(const std::shared_ptr<ProgressState>& state, float value) {
             state->callback(state->value.load());
         }
     });
+}
+
+// The last report of a finished download, on the main thread. The callback is let go here too: the
+// worker may hold the state last, and what the callback captured (weak scene references, screens)
+// belongs to the main thread and must not be released on the worker's.
+void FinishProgress(ProgressState& state, const HttpResponse& response) {
+    state.finished = true;
+    HttpClient::ProgressCallback callback = std::move(state.callback);
+    state.callback = nullptr;
+    if (response.Succeeded() && callback) {
+        callback(1.0f);
+    }
 }
 
 // One request in flight. Owned by the worker once it is queued.
@@ -267,7 +285,8 @@ std::string Prepare(Transfer& transfer) {
 
     if (transfer.ToFile()) {
         transfer.temporary = TemporaryPathFor(transfer.target);
-        transfer.file = std::fopen(transfer.temporary.c_str(), "wb");
+        // "e": close-on-exec, so that no program the client starts holds the file.
+        transfer.file = std::fopen(transfer.temporary.c_str(), "wbe");
         if (transfer.file == nullptr) {
             const std::string reason = std::strerror(errno);
             transfer.temporary.clear();
@@ -280,6 +299,8 @@ std::string Prepare(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // libcurl opens its sockets without close-on-exec; no program the client starts may hold one.
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &CloseOnExec);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -564,10 +585,7 @@ Async::Task<HttpResponse> HttpClient::DownloadAsync(HttpRequest request, Progres
     Async::Task<HttpResponse> transfer = impl->Start(std::move(request), {}, state);
     // Only the task and the progress state are touched after this wait: the client may be gone.
     HttpResponse response = co_await transfer;
-    state->finished = true;
-    if (response.Succeeded() && state->callback) {
-        state->callback(1.0f);
-    }
+    FinishProgress(*state, response);
     co_return response;
 }
 
@@ -579,10 +597,7 @@ Async::Task<HttpResponse> HttpClient::DownloadToFileAsync(HttpRequest request, s
     }
     Async::Task<HttpResponse> transfer = impl->Start(std::move(request), std::move(target), state);
     HttpResponse response = co_await transfer;
-    state->finished = true;
-    if (response.Succeeded() && state->callback) {
-        state->callback(1.0f);
-    }
+    FinishProgress(*state, response);
     co_return response;
 }
 

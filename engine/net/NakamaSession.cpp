@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -37,8 +38,19 @@ std::int64_t ReadTime(const nlohmann::json& payload, const char* claim) {
     if (found == payload.end() || !found->is_number()) {
         return 0;
     }
-    return found->is_number_float() ? static_cast<std::int64_t>(found->get<double>())
-                                    : found->get<std::int64_t>();
+    if (found->is_number_unsigned()) {
+        const auto seconds = found->get<std::uint64_t>();
+        return seconds <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? static_cast<std::int64_t>(seconds)
+                   : 0;
+    }
+    if (found->is_number_integer()) {
+        return found->get<std::int64_t>();
+    }
+    // A time beyond the int64 range reads as none: the cast would be undefined.
+    const double seconds = found->get<double>();
+    constexpr double LIMIT = 0x1p63;
+    return seconds > -LIMIT && seconds < LIMIT ? static_cast<std::int64_t>(seconds) : 0;
 }
 
 std::string ReadText(const nlohmann::json& payload, const char* claim) {

@@ -33,9 +33,9 @@ public:
     const std::map<std::string, std::string>& Vars() const { return vars; }
 
     // Whether the session token has expired at the given Unix time, or now.
-    bool IsExpiredAt(std::int64_t unixSeconds) const { return expireTime - unixSeconds < 0; }
+    bool IsExpiredAt(std::int64_t unixSeconds) const { return expireTime < unixSeconds; }
     bool IsExpired() const;
-    bool IsRefreshExpiredAt(std::int64_t unixSeconds) const { return refreshExpireTime - unixSeconds < 0; }
+    bool IsRefreshExpiredAt(std::int64_t unixSeconds) const { return refreshExpireTime < unixSeconds; }
 
 private:
     std::string authToken;

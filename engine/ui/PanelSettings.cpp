@@ -8,8 +8,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace Engine::Ui {
+namespace {
+
+// A whole number of the int range (also written as 1920.0); nothing for anything else, which the
+// library would convert with an undefined cast.
+std::optional<int> WholeNumber(const nlohmann::json& value) {
+    constexpr double MIN = std::numeric_limits<int>::min();
+    constexpr double MAX = std::numeric_limits<int>::max();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        return number <= static_cast<std::uint64_t>(MAX) ? std::optional<int>(static_cast<int>(number))
+                                                         : std::nullopt;
+    }
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) == number && number >= MIN && number <= MAX) {
+            return static_cast<int>(number);
+        }
+    }
+    return std::nullopt;
+}
+
+// A number of the float range; nothing for anything else.
+std::optional<float> FloatNumber(const nlohmann::json& value) {
+    if (!value.is_number()) {
+        return std::nullopt;
+    }
+    constexpr double FLOAT_LIMIT = 0x1.ffffffp127;  // from here on a number no longer rounds to a float
+    constexpr double FLOAT_MAX = std::numeric_limits<float>::max();
+    const double number = value.get<double>();
+    if (!(std::abs(number) < FLOAT_LIMIT)) {
+        return std::nullopt;
+    }
+    return static_cast<float>(std::clamp(number, -FLOAT_MAX, FLOAT_MAX));
+}
+
+}  // namespace
 
 PanelSettings::PanelSettings() = default;
 PanelSettings::~PanelSettings() = default;
@@ -66,7 +107,13 @@ bool PanelSettings::LoadFromJson(const std::string& text, std::string& error) {
         }
         if (document.contains("referenceResolution")) {
             const auto& resolution = document.at("referenceResolution");
-            referenceResolution = {resolution.at("x").get<int>(), resolution.at("y").get<int>()};
+            const std::optional<int> x = WholeNumber(resolution.at("x"));
+            const std::optional<int> y = WholeNumber(resolution.at("y"));
+            if (!x || !y) {
+                error = "referenceResolution needs whole numbers x and y";
+                return false;
+            }
+            referenceResolution = {*x, *y};
         }
         if (document.contains("screenMatchMode")) {
             const std::string mode = document.at("screenMatchMode").get<std::string>();
@@ -81,14 +128,23 @@ bool PanelSettings::LoadFromJson(const std::string& text, std::string& error) {
                 return false;
             }
         }
-        if (document.contains("match")) {
-            match = document.at("match").get<float>();
-        }
-        if (document.contains("scale")) {
-            scale = document.at("scale").get<float>();
+        for (auto [name, field] : {std::pair{"match", &match}, std::pair{"scale", &scale}}) {
+            if (document.contains(name)) {
+                const std::optional<float> number = FloatNumber(document.at(name));
+                if (!number) {
+                    error = std::string(name) + " needs a number";
+                    return false;
+                }
+                *field = *number;
+            }
         }
         if (document.contains("sortingOrder")) {
-            sortingOrder = document.at("sortingOrder").get<int>();
+            const std::optional<int> order = WholeNumber(document.at("sortingOrder"));
+            if (!order) {
+                error = "sortingOrder needs a whole number";
+                return false;
+            }
+            sortingOrder = *order;
         }
         if (document.contains("themeStyleSheet")) {
             const std::string path = document.at("themeStyleSheet").get<std::string>();

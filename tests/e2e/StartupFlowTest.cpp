@@ -12,10 +12,12 @@
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/scene/Object.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
+#include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "tests/support/FrameHarness.h"
 #include "tests/support/TempFolder.h"
 
@@ -251,3 +253,33 @@ TEST_F(StartupFlow, RefusedGameServerSignInStopsBeforeTheHubAndSaysSo) {
 }
 
 }  // namespace
+
+// The hub's start button leads into the shelter: its map from the devserver's bundle behind the
+// loading screen, then the local player from the one player template.
+TEST_F(StartupFlow, HubStartEntersTheShelterWithItsMapAndThePlayer) {
+    Engine::ConsoleCapture console;
+    ClientRun client(driver, data);
+    ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
+    ASSERT_TRUE(driver.Click("btn-guest"));
+    ASSERT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));
+    client.RunUntil([] { return false; }, 30);  // the hub's progress load
+    ASSERT_TRUE(driver.Click("btn-start-game")) << driver.LastError();
+
+    auto* boot = static_cast<SceneBootLoaders::ShelterBootLoader*>(nullptr);
+    ASSERT_TRUE(client.RunUntil([&] {
+        boot = Engine::Scene::Object::FindObjectOfType<SceneBootLoaders::ShelterBootLoader>();
+        return boot != nullptr && boot->PlayerInstance() != nullptr;
+    })) << "the shelter never spawned its player";
+    EXPECT_EQ(client.harness->Scenes().ActiveScene().Name(), "Shelter");
+    ASSERT_NE(boot->LoadedMap(), nullptr) << "the shelter's map did not load";
+    EXPECT_EQ(boot->PlayerInstance()->Name(), "LocalPlayer");
+    EXPECT_TRUE(console.Contains("AB карта 'shelter' загружена и помещена в сцену"));
+    // The shelter is ready once the stored progress has been read and applied.
+    EXPECT_TRUE(client.RunUntil([&] { return console.Contains("Убежище готово"); }));
+    EXPECT_TRUE(console.Contains("Загружено 0 объектов убежища"));
+    // The overlays are found and put away until asked for.
+    EXPECT_FALSE(client.Shows("detail-panel"));
+    boot->ShowRaidModal();
+    EXPECT_TRUE(client.Shows("map-birch_grove"));
+    EXPECT_TRUE(driver.RenderToPng(Screenshot("shelter-raid-modal").string()));
+}

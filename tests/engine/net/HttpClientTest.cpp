@@ -1,6 +1,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/net/HttpClient.h"
 #include "tests/engine/net/NetTestSupport.h"
+#include "tests/engine/net/SequentialHttpServer.h"
 #include "tests/engine/net/TestCertificate.h"
 
 #include <gtest/gtest.h>
@@ -573,14 +574,19 @@ TEST_F(HttpClientTest, HttpsPeerWithAnUntrustedCertificateIsRefused) {
     EXPECT_EQ(hits.load(), 0);
 }
 
+// Served by a server of ours that handles one connection at a time: the library server, with this
+// many connections at once, races inside itself, which ThreadSanitizer reports.
 TEST_F(HttpClientTest, ManyRequestsInFlightAllComplete) {
-    local.server.Get(R"(/n/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(request.matches[1].str(), "text/plain");
+    Testing::SequentialHttpServer server([](const Testing::SequentialHttpServer::Request& request,
+                                            Testing::SequentialHttpServer::Response& response) {
+        const std::string target(request.target());
+        response.body() = target.substr(target.rfind('/') + 1);
+        response.set(boost::beast::http::field::content_type, "text/plain");
     });
     std::vector<Async::Task<HttpResponse>> tasks;
     for (int i = 0; i < 20; ++i) {
         HttpRequest request;
-        request.url = local.Url("/n/" + std::to_string(i));
+        request.url = server.Url("/n/" + std::to_string(i));
         tasks.push_back(client.SendAsync(request));
     }
     ASSERT_TRUE(Testing::RunFramesUntil([&] {

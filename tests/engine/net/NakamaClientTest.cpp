@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,31 @@ TEST(NakamaSession, ExpiresWhenItsExpiryHasPassed) {
     EXPECT_TRUE(session.IsExpired());  // 1970 is long gone
     const NakamaSession later = NakamaSession::Restore(Jwt({{"uid", "u"}, {"exp", 4102444800}}), "", false);
     EXPECT_FALSE(later.IsExpired());
+}
+
+// Expiries no int64 can hold read as none (and so as expired) instead of an undefined cast, and
+// the expiry check itself cannot overflow at either end of the range.
+TEST(NakamaSession, ExpiryBeyondTheInt64RangeReadsAsNone) {
+    struct Case {
+        json exp;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {1e300, 0},
+        {-1e300, 0},
+        {9.3e18, 0},
+        {json(std::numeric_limits<std::uint64_t>::max()), 0},
+        {1.8e9, 1800000000},
+        {json(std::numeric_limits<std::int64_t>::min()), std::numeric_limits<std::int64_t>::min()}};
+    for (const Case& testCase : cases) {
+        const NakamaSession session =
+            NakamaSession::Restore(Jwt({{"uid", "u"}, {"exp", testCase.exp}}), "", false);
+        EXPECT_EQ(session.ExpireTime(), testCase.expected) << testCase.exp.dump();
+        EXPECT_TRUE(session.IsExpiredAt(std::numeric_limits<std::int64_t>::max())) << testCase.exp.dump();
+    }
+    const NakamaSession farFuture = NakamaSession::Restore(
+        Jwt({{"uid", "u"}, {"exp", std::numeric_limits<std::int64_t>::max()}}), "", false);
+    EXPECT_FALSE(farFuture.IsExpiredAt(std::numeric_limits<std::int64_t>::min()));
 }
 
 TEST(NakamaSession, RefusesTokensThatAreNotReadableJwts) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace Engine::Ui {
 namespace {
 
@@ -180,6 +182,28 @@ TEST(PanelSettings, ScaleFollowsTheReferenceResolutionAndMatch) {
     settings.scaleMode = PanelScaleMode::ConstantPixelSize;
     settings.scale = 2.0f;
     EXPECT_FLOAT_EQ(settings.ComputeScale(640, 480), 2.0f);
+}
+
+// Numbers the fields cannot hold are refused with a reason (the library would convert them with an
+// undefined cast); whole numbers written with a fraction part still read.
+TEST(PanelSettings, NumbersOutOfTheirFieldsRangeAreRefused) {
+    for (const char* text :
+         {R"({"referenceResolution":{"x":1e300,"y":1080}})", R"({"referenceResolution":{"x":1920,"y":1.5}})",
+          R"({"referenceResolution":{"x":18446744073709551615,"y":1080}})", R"({"sortingOrder":-3e9})",
+          R"({"match":1e39})", R"({"scale":"2"})"}) {
+        PanelSettings settings;
+        std::string error;
+        EXPECT_FALSE(settings.LoadFromJson(text, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    PanelSettings settings;
+    std::string error;
+    ASSERT_TRUE(settings.LoadFromJson(
+        R"({"referenceResolution":{"x":800.0,"y":600},"sortingOrder":2,"scale":3})", error))
+        << error;
+    EXPECT_EQ(settings.referenceResolution.x, 800);
+    EXPECT_EQ(settings.sortingOrder, 2);
+    EXPECT_FLOAT_EQ(settings.scale, 3.0f);
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST(ConfigDocuments, RejectValuesOfTheWrongType) {
     EXPECT_ANY_THROW(Read<Configs::AppConfig>(R"({"network":{"tickRate":"fast"}})"));
     EXPECT_ANY_THROW(Read<Configs::AppConfig>(R"({"network":{"maxInputQueueSize":1.5}})"));
     EXPECT_ANY_THROW(Read<Configs::AppConfig>(R"({"network":{"maxInputQueueSize":4294967296}})"));
+    EXPECT_ANY_THROW(Read<Configs::AppConfig>(R"({"network":{"tickRate":1e39}})"));  // beyond float
     EXPECT_ANY_THROW(Read<Configs::AppConfig>(R"({"ui":[]})"));
     EXPECT_ANY_THROW(Read<Configs::AppConfig>("[]"));
     EXPECT_ANY_THROW(Read<Configs::MapsConfig>(R"({"maps":{}})"));

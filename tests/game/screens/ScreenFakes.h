@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/async/CompletionSource.h"
-#include "game/backend/Interfaces/IPlayerProgressService.h"
 #include "game/backend/Interfaces/IThemeService.h"
 #include "game/core/Logging/ILogger.h"
+#include "tests/support/FakePlayerProgressService.h"
 
 #include <map>
 #include <memory>
@@ -51,81 +51,7 @@ public:
     }
 };
 
-// A progress store whose load stays in flight until the test answers it; saves are counted.
-class FakePlayerProgressService final : public Interfaces::IPlayerProgressService {
-public:
-    std::shared_ptr<Data::PlayerProgress> held = std::make_shared<Data::PlayerProgress>();
-    bool loaded = false;
-    int loads = 0;
-    int saves = 0;
-    int resets = 0;
-    // The document the next answered load holds; null keeps the held one.
-    std::shared_ptr<Data::PlayerProgress> stored;
-
-    std::shared_ptr<Data::PlayerProgress> PlayerProgress() const override { return held; }
-    bool IsProgressLoaded() const override { return loaded; }
-    Engine::Async::Task<bool> LoadProgressAsync() override {
-        ++loads;
-        load = Engine::Async::CompletionSource<bool>();
-        return load.GetTask();
-    }
-    void FinishLoad(bool result) {
-        if (result) {
-            if (stored) {
-                held = stored;
-            }
-            loaded = true;
-        }
-        load.SetResult(result);
-    }
-    void FailLoad(const std::string& message) {
-        load.SetException(std::make_exception_ptr(std::runtime_error(message)));
-    }
-    Engine::Async::Task<bool> SaveProgressAsync() override {
-        ++saves;
-        savedLevel = held->Level();
-        return Done(true);
-    }
-    Engine::Async::Task<bool> SaveProgressAsync(std::shared_ptr<Data::PlayerProgress>) override {
-        return Done(true);
-    }
-    void ResetProgress() override {
-        ++resets;
-        held = std::make_shared<Data::PlayerProgress>();
-        loaded = true;
-    }
-    void AddExperience(std::int32_t) override {}
-    void AddCoins(std::int32_t) override {}
-    void SetPlayerPosition(Engine::Vector2) override {}
-    void AddItem(std::string, std::int32_t) override {}
-    bool RemoveItem(std::string, std::int32_t) override { return false; }
-    void UnlockItem(std::string) override {}
-    void AddShelterObject(std::shared_ptr<Data::ShelterObjectData>) override {}
-    bool RemoveShelterObject(std::string) override { return false; }
-    bool UpdateShelterObject(std::string, std::shared_ptr<Data::ShelterObjectData>) override { return false; }
-    std::shared_ptr<Data::ShelterObjectData> GetShelterObject(std::string) const override { return nullptr; }
-    std::vector<std::shared_ptr<Data::ShelterObjectData>> GetShelterObjectsByType(
-        std::string) const override {
-        return {};
-    }
-    std::vector<std::shared_ptr<Data::ShelterObjectData>>& GetAllShelterObjects() override {
-        return held->ShelterObjects();
-    }
-    void ClearShelter() override {}
-    bool UpgradeShelter() override { return false; }
-    void SetShelterPosition(Engine::Vector2) override {}
-
-    int savedLevel = 0;
-
-private:
-    static Engine::Async::Task<bool> Done(bool value) {
-        Engine::Async::CompletionSource<bool> done;
-        done.SetResult(value);
-        return done.GetTask();
-    }
-
-    Engine::Async::CompletionSource<bool> load;
-};
+using FakePlayerProgressService = TestSupport::FakePlayerProgressService;
 
 // The lines the game's log was given, debug lines included, as "category|text".
 class RecordingLogger final : public Logging::ILogger {

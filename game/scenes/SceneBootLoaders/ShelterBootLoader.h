@@ -1,0 +1,139 @@
+#pragma once
+#include "engine/async/Task.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "game/screens/Quest/QuestModalController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Data {
+class ShelterObjectData;
+}
+namespace Engine::Di {
+class Container;
+}
+namespace Engine::Scene {
+class GameObject;
+class Transform;
+}  // namespace Engine::Scene
+
+namespace Interfaces {
+class IMapLoaderService;
+class IMapReadyGate;
+class IMatchmakingService;
+class IMetaserverService;
+class IPlayerProgressService;
+}  // namespace Interfaces
+namespace Services {
+class IEventBus;
+}
+namespace Shelter {
+class ShelterCatalog;
+class ShelterObject;
+}  // namespace Shelter
+namespace Ui::Inventory {
+class InventoryScreenController;
+}
+namespace Ui::Raid {
+class RaidModalController;
+}
+
+namespace SceneBootLoaders {
+
+// The shelter scene's boot: resets the map-ready gate, loads the shelter's map behind the loading
+// screen, spawns the local player, then finds and hides the three overlays (inventory, raid map modal,
+// quest modal), and last restores the player's saved position and the saved shelter objects from the
+// progress document. While the scene runs, Tab toggles the inventory, the raid and quest triggers open
+// their modals through ShowRaidModal and ShowQuestModal, and pausing or quitting the application saves
+// the shelter. Every injected service may be missing; each step tests the one it needs. Main thread
+// only.
+class ShelterBootLoader final : public Engine::Scene::Component {
+public:
+    static constexpr const char* TAG = "ShelterBootLoader";
+    static constexpr const char* DefaultShelterSlug = "shelter";
+    static constexpr const char* PLAYER_TEMPLATE = "Player";
+
+    void Inject(Engine::Di::Container& container) override;
+
+    // Designer settings.
+    std::string playerPrefab = PLAYER_TEMPLATE;
+    Engine::Scene::Ref<Engine::Scene::Transform> spawnPoint;
+    Engine::Scene::Ref<Shelter::ShelterCatalog> shelterCatalog;
+    // Parent of the restored shelter objects.
+    Engine::Scene::Ref<Engine::Scene::Transform> shelterObjectsContainer;
+
+    void ShowRaidModal();
+    void ShowQuestModal(Ui::Quest::QuestModalController::QuestInfo quest);
+
+    // Loads the progress document and applies it: the player's saved position, then the saved
+    // objects. Only a document read from storage is applied; until a restore has applied one, saves
+    // are refused, so a document that does not reflect storage is never written over it.
+    Engine::Async::Task<void> LoadShelterStateAsync();
+    // Replaces the restored objects by new ones made from the records, each from its catalog item's
+    // template under shelterObjectsContainer. Records that cannot be made (no container, no catalog
+    // item or template) are kept as they are and written back by every save.
+    void InstantiateShelterObjects(std::vector<std::shared_ptr<Data::ShelterObjectData>> shelterObjects);
+    // Writes the player's position and the shelter's records (the restored objects as they stand,
+    // then the records kept aside) into the held document and saves it; completes once the outcome
+    // is logged. Does nothing, with a warning, before a restore has applied a stored document.
+    Engine::Async::Task<void> SaveShelterStateAsync();
+
+    const std::vector<Engine::Scene::Ref<Shelter::ShelterObject>>& InstantiatedShelterObjects() const {
+        return instantiatedShelterObjects;
+    }
+
+    // The map slug of this entry: the raid launcher's location when it sent the player to a shelter
+    // location, else the default shelter.
+    static std::string ShelterSlug();
+
+    Engine::Scene::GameObject* PlayerInstance() const { return playerInstance.Get(); }
+    Engine::Scene::GameObject* LoadedMap() const { return loadedMapObject.Get(); }
+    // The running start sequence (empty before Start), for tests and diagnostics.
+    const Engine::Async::Task<void>& Sequence() const { return sequence; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    Engine::Async::Task<void> Initialize();
+    Engine::Async::Task<void> LoadShelterMapAsync();
+    Engine::Async::Task<void> LoadMapBehindScreenAsync(std::string slug, void* loadingController);
+    void SpawnPlayer();
+    void InjectSpawned(Engine::Scene::GameObject& player);
+    void FindUIControllers();
+    Shelter::ShelterObject* CreateShelterObject(const Data::ShelterObjectData& record,
+                                                Engine::Scene::Transform& parent);
+
+    std::shared_ptr<Interfaces::IPlayerProgressService> playerProgressService;
+    std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;
+    std::shared_ptr<Interfaces::IMetaserverService> metaserverService;
+    std::shared_ptr<Interfaces::IMapLoaderService> mapLoaderService;
+    std::shared_ptr<Interfaces::IMapReadyGate> mapReadyGate;
+    std::shared_ptr<Services::IEventBus> eventBus;
+    Engine::Di::Container* container = nullptr;
+
+    Engine::Scene::Ref<Engine::Scene::GameObject> playerInstance;
+    Engine::Scene::Ref<Engine::Scene::GameObject> loadedMapObject;
+    std::optional<Engine::Vector3> mapSpawnPosition;
+    Engine::Scene::Ref<Ui::Inventory::InventoryScreenController> inventoryController;
+    Engine::Scene::Ref<Ui::Raid::RaidModalController> raidModalController;
+    Engine::Scene::Ref<Ui::Quest::QuestModalController> questModalController;
+    Engine::Async::Task<void> sequence;
+
+    std::vector<Engine::Scene::Ref<Shelter::ShelterObject>> instantiatedShelterObjects;
+    // Records of the document that have no object in the scene, in document order.
+    std::vector<std::shared_ptr<Data::ShelterObjectData>> keptShelterRecords;
+    // A restore has applied a document read from storage.
+    bool isShelterRestored = false;
+};
+
+}  // namespace SceneBootLoaders
