@@ -99,7 +99,6 @@ void GameScenes::Register() {
         boot.shelterCatalog = &catalog;
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
     });
-    Characters::Player::RegisterCharacterTemplates(scenes);
     // The responsive layout and the in-app update create themselves once the first scene has loaded
     // and stay across loads (later loads find them there and do nothing).
     Ui::Control::ResponsiveUiManager::InstallStartupHook();

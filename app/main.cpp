@@ -4,6 +4,7 @@
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PersistentDataPath.h"
@@ -17,6 +18,8 @@
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
+#include "game/screens/Camera/WorldView.h"
+#include "game/screens/Responsive/MobileControls.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +42,8 @@ int main(int argc, char** argv) {
     const App::CommandLineOptions* options = &*commandLine.options;
 
     try {
+        // The engine's state for this run; everything below is destroyed before it.
+        Engine::Runtime runtime;
         if (!options->dataDir.empty()) {
             Engine::Platform::PersistentDataPath::Set(options->dataDir);
         }
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
         Engine::Platform::Screen::SetSize(window.Width(), window.Height());
         Engine::Ui::UiRuntime ui(window);
         Engine::Input::InputSystem::Attach(window);
+        Ui::Control::MobileControls mobileControls(window);
+        mobileControls.SetOutputSize(window.Width(), window.Height());
         App::GameScenes::ConfigureContent(options->contentDir);
 
         // The application container, filled before the first scene.
@@ -72,19 +79,23 @@ int main(int argc, char** argv) {
         });
 
         Engine::Scene::FrameHooks hooks;
-        hooks.pollEvents = [&window, &quitSignals] {
+        hooks.pollEvents = [&window, &quitSignals, &mobileControls] {
             const bool open = window.PollEvents() && !quitSignals.QuitRequested();
             // The layout reads the screen's size; a resized window is a new screen size.
             if (window.Width() != Engine::Platform::Screen::Width() ||
                 window.Height() != Engine::Platform::Screen::Height()) {
                 Engine::Platform::Screen::SetSize(window.Width(), window.Height());
+                mobileControls.SetOutputSize(window.Width(), window.Height());
             }
             return open;
         };
         hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
-        hooks.render = [&window, &ui] {
+        hooks.render = [&window, &ui, &mobileControls] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
+            // The world through the scene's camera, the on-screen controls over it, the UI on top.
+            Ui::Control::DrawWorld(window.GetRenderer());
+            mobileControls.Draw(window.GetRenderer());
             ui.Render();
             window.Present();
         };

@@ -107,6 +107,9 @@ enum class EventType {
     ControllerButtonDown,  // which, button
     ControllerButtonUp,    // which, button
     ControllerAxis,        // which, axis, value in [-1, 1]
+    FingerDown,            // which: the finger's id; x, y in output pixels
+    FingerMove,            // which, x, y; dx, dy
+    FingerUp,              // which, x, y
     Other,
 };
 
@@ -126,6 +129,7 @@ struct Event {
     float wheelX = 0.0f;
     float wheelY = 0.0f;
     MouseButton button = MouseButton::None;
+    bool fromTouch = false;  // a mouse event the platform made from a touch (the finger events come too)
     int clicks = 0;
     int width = 0;
     int height = 0;

@@ -17,7 +17,7 @@ inline constexpr float RELEASE_POINT = 0.375f;
 // One input device: the state slots of its layout's controls. The input system owns every device and
 // changes its state only inside InputSystem::Update, so a value read during a frame stays the same for
 // the rest of that frame. "This frame" means the last InputSystem::Update. A device pointer stays valid
-// until the device is removed (a gamepad unplugged, InputSystem::Reset). Main thread only.
+// until the device is removed (a gamepad unplugged, the runtime ended). Main thread only.
 class InputDevice {
 public:
     struct SlotWrite {

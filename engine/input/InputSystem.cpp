@@ -1,5 +1,6 @@
 #include "engine/input/InputSystem.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/events/EventSource.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/InputActionAsset.h"
@@ -40,8 +41,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return Engine::Runtime::Current().Get<State>();
 }
 
 std::size_t LayoutIndex(DeviceLayout layout) {
@@ -409,11 +409,6 @@ const std::vector<std::unique_ptr<InputDevice>>& InputSystem::DeviceList() {
 InputDevice* InputSystem::Current(DeviceLayout layout) {
     const int id = S().current[LayoutIndex(layout)];
     return id == 0 ? nullptr : FindDevice(id);
-}
-
-void InputSystem::Reset() {
-    Detach();
-    S() = State{};
 }
 
 void InputSystem::QueueWrites(int deviceId, std::vector<InputDevice::SlotWrite> writes) {

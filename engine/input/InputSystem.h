@@ -16,7 +16,7 @@ namespace Engine::Input {
 
 class InputActionAsset;
 
-// The process-wide input state: the devices, the platform events waiting to be applied, and the
+// The input state of the engine runtime: the devices, the platform events waiting to be applied, and the
 // assets whose actions are enabled. Platform events (from the window's listener, or handed in by
 // HandleEvent) and values queued on virtual devices wait until Update, which the frame loop calls once
 // per frame right after the platform events: it applies them in arrival order and, after each, lets
@@ -24,7 +24,7 @@ class InputActionAsset;
 class InputSystem final {
 public:
     // Listens to the window's events and adds the keyboard and the mouse. The window must outlive the
-    // attachment: call Detach (or Reset) before destroying it. Attaching again detaches first.
+    // attachment: call Detach before destroying it. Attaching again detaches first.
     static void Attach(Events::IEventSource& window);
     static void Detach();
 
@@ -50,9 +50,6 @@ public:
     static const std::vector<std::unique_ptr<InputDevice>>& DeviceList();
     // The device of that layout used or added last, or null.
     static InputDevice* Current(DeviceLayout layout);
-
-    // Forgets every device, queued event, registered asset and the window (tests, shutdown).
-    static void Reset();
 
     // For the devices: state writes applied at the next update.
     static void QueueWrites(int deviceId, std::vector<InputDevice::SlotWrite> writes);

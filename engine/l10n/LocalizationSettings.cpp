@@ -1,6 +1,7 @@
 #include "engine/l10n/LocalizationSettings.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,34 +9,8 @@
 
 namespace Engine::L10n {
 
-namespace {
-LocalizationSettings*& Global() {
-    static LocalizationSettings* instance = nullptr;
-    return instance;
-}
-}  // namespace
-
 LocalizationSettings& LocalizationSettings::Get() {
-    LocalizationSettings*& instance = Global();
-    if (instance == nullptr) {
-        // Never destroyed: localized strings in static storage may still unsubscribe at exit.
-        instance = new LocalizationSettings();
-    }
-    return *instance;
-}
-
-void LocalizationSettings::Reset() {
-    LocalizationSettings& settings = Get();
-    settings.tablesFolder = "content";
-    settings.availableLocales.clear();
-    settings.defaultLocaleCode.clear();
-    settings.fallbackLocaleCode.clear();
-    settings.selectors.clear();
-    settings.selectedLocale.reset();
-    settings.initialized = false;
-    settings.tables.clear();
-    settings.reportedMissing.clear();
-    settings.subscriptions.clear();
+    return Engine::Runtime::Current().Get<LocalizationSettings>();
 }
 
 void LocalizationSettings::AddLocale(Locale locale) {

@@ -17,8 +17,8 @@
 namespace Engine::L10n {
 
 // The localization facility: the offered locales, the start-up selectors, the selected locale with its
-// change notification, and the string tables. One process-wide instance (Get); tests make their own or
-// Reset it. Main thread only.
+// change notification, and the string tables. One instance per engine runtime (Get); tests make their
+// own or get a fresh one with a fresh runtime. Main thread only.
 class LocalizationSettings final {
 public:
     using LocaleChangedHandler = std::function<void(const Locale&)>;
@@ -31,9 +31,8 @@ public:
     LocalizationSettings(const LocalizationSettings&) = delete;
     LocalizationSettings& operator=(const LocalizationSettings&) = delete;
 
+    // The current runtime's instance.
     static LocalizationSettings& Get();
-    // Drops the process-wide instance's state: locales, selectors, tables, subscriptions.
-    static void Reset();
 
     // Where string tables are read from: "<folder>/<table>.json".
     void SetStringTablesFolder(std::filesystem::path folder) { tablesFolder = std::move(folder); }

@@ -89,6 +89,43 @@ void Collider2D::OnDisable() {
     DropFixtures();
 }
 
+Rect Collider2D::Bounds() const {
+    std::vector<std::vector<Vector2>> polygons;
+    std::vector<Circle> circles;
+    AppendShapes(polygons, circles);
+    const Engine::Scene::Transform& space = transform();
+    bool any = false;
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    const auto include = [&](Vector2 point, float radius) {
+        if (!any) {
+            left = right = point.x;
+            bottom = top = point.y;
+            any = true;
+        }
+        left = std::min(left, point.x - radius);
+        right = std::max(right, point.x + radius);
+        bottom = std::min(bottom, point.y - radius);
+        top = std::max(top, point.y + radius);
+    };
+    for (const auto& polygon : polygons) {
+        for (const Vector2& point : polygon) {
+            include(space.TransformPoint(point).XY(), 0.0f);
+        }
+    }
+    const float scale = std::abs(space.LossyScale().x);
+    for (const Circle& circle : circles) {
+        include(space.TransformPoint(circle.centre).XY(), circle.radius * scale);
+    }
+    if (!any) {
+        const Vector3 at = space.Position();
+        return {at.x, at.y, 0.0f, 0.0f};
+    }
+    return {left, bottom, right - left, top - bottom};
+}
+
 void Collider2D::ShapeChanged() {
     Rebuild();
 }

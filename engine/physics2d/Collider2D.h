@@ -33,6 +33,9 @@ public:
 
     // Whether a world point lies inside the collider's fixtures.
     bool OverlapPoint(Vector2 point) const;
+    // The world-space box around the shape as its object's transform places it (a zero box at the
+    // object's position when the shape is empty).
+    Rect Bounds() const;
     // Number of fixtures the collider currently has in its world.
     std::size_t ShapeCount() const { return fixtures.size(); }
 

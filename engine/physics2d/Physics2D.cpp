@@ -1,5 +1,6 @@
 #include "engine/physics2d/Physics2D.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/scene/FrameLoop.h"
@@ -44,8 +45,7 @@ struct State {
 };
 
 State& Global() {
-    static State state;
-    return state;
+    return Engine::Runtime::Current().Get<State>();
 }
 
 bool ValidLayer(int layer) {
@@ -188,11 +188,6 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point) {
         }
     }
     return nullptr;
-}
-
-void Physics2D::Reset() {
-    Global().worlds.clear();
-    Global().ResetLayers();
 }
 
 }  // namespace Engine::Physics

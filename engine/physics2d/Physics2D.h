@@ -15,7 +15,7 @@ namespace Engine::Physics {
 class Collider2D;
 class PhysicsWorld;
 
-// The 2D physics of the process: one zero-gravity world per scene, made when the first body of a scene
+// The 2D physics of the engine runtime: one zero-gravity world per scene, made when the first body of a scene
 // appears, the named physics layers and their collision matrix. The frame loop steps the worlds of the
 // loaded scene and of the persistent objects after the FixedUpdate of each fixed step, then delivers
 // the trigger enter and exit events of that step. Main thread only.
@@ -48,10 +48,6 @@ public:
 
     // The first collider of the loaded scene's world (then the persistent one) that holds the point.
     static Collider2D* OverlapPoint(Vector2 point);
-
-    // Drops every world, layer name and matrix entry (tests). Bodies still alive keep working on their
-    // old worlds until they are destroyed.
-    static void Reset();
 };
 
 }  // namespace Engine::Physics

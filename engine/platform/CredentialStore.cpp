@@ -2,6 +2,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/MemoryCredentialBackend.h"
 #include "engine/platform/SecretServiceCredentialBackend.h"
 
@@ -11,10 +12,12 @@ namespace Engine::Platform {
 
 namespace {
 
-// Never destroyed: the process-wide instance must outlive every static that may still use it at exit.
+struct SharedStore {
+    std::shared_ptr<CredentialStore> store;
+};
+
 std::shared_ptr<CredentialStore>& SharedHolder() {
-    static auto* shared = new std::shared_ptr<CredentialStore>();
-    return *shared;
+    return Engine::Runtime::Current().Get<SharedStore>().store;
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ public:
     // Open with the Secret Service through libsecret.
     static std::shared_ptr<CredentialStore> OpenDefault();
 
-    // The process-wide store, opened with OpenDefault at the first call.
+    // The engine runtime's store, opened with OpenDefault at the first call.
     static CredentialStore& Shared();
-    // Replaces the process-wide store (tests inject a memory store). Null: the next Shared() opens again.
+    // Replaces the runtime's store (tests inject a memory store). Null: the next Shared() opens again.
     static void SetShared(std::shared_ptr<CredentialStore> store);
 
     // The secret under name; nullopt when none is stored or the backend failed (a console error).

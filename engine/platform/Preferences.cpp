@@ -1,6 +1,7 @@
 #include "engine/platform/Preferences.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/PersistentDataPath.h"
 
@@ -29,9 +30,12 @@ struct Preferences::Values {
 namespace {
 
 // Never destroyed: the process-wide instance must outlive every static that may still use it at exit.
+struct SharedPreferences {
+    std::shared_ptr<Preferences> preferences;
+};
+
 std::shared_ptr<Preferences>& SharedHolder() {
-    static auto* shared = new std::shared_ptr<Preferences>();
-    return *shared;
+    return Engine::Runtime::Current().Get<SharedPreferences>().preferences;
 }
 
 std::string ErrnoText() {

@@ -24,10 +24,10 @@ public:
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
-    // The process-wide preferences in the data folder, opened at the first call. It is not destroyed at
-    // exit: the application saves it when it quits.
+    // The engine runtime's preferences in the data folder, opened at the first call; they go with the
+    // runtime (saving what is unsaved, as any instance does). The application saves them when it quits.
     static Preferences& Shared();
-    // Replaces the process-wide instance (tests, or a data folder chosen at start-up). Null drops it:
+    // Replaces the runtime's instance (tests, or a data folder chosen at start-up). Null drops it:
     // the next Shared() opens "prefs.json" in the data folder of that moment.
     static void SetShared(std::shared_ptr<Preferences> preferences);
 

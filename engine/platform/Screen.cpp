@@ -1,5 +1,7 @@
 #include "engine/platform/Screen.h"
 
+#include "engine/core/Runtime.h"
+
 #include <algorithm>
 
 namespace Engine::Platform {
@@ -20,8 +22,7 @@ struct ScreenState {
 };
 
 ScreenState& State() {
-    static ScreenState state;
-    return state;
+    return Engine::Runtime::Current().Get<ScreenState>();
 }
 
 }  // namespace
@@ -71,10 +72,6 @@ void Screen::SetHandheld(bool handheld) {
 }
 void Screen::SetSleepTimeout(int timeout) {
     State().sleepTimeout = timeout;
-}
-
-void Screen::Reset() {
-    State() = ScreenState{};
 }
 
 }  // namespace Engine::Platform

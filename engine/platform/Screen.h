@@ -9,7 +9,7 @@ enum class ScreenOrientation { Landscape, Portrait };
 // rounded corners, in pixels, x from the left and y from the bottom), density, whether the device is
 // handheld, and how long the screen may stay on without input. The window layer writes these values;
 // game code reads them. Defaults: 1280 x 720, the whole screen safe, 96 dpi, not handheld, the system's
-// sleep setting. Main thread only.
+// sleep setting. The values belong to the engine runtime. Main thread only.
 class Screen final {
 public:
     // Values of SleepTimeout(): never dim or sleep; follow the system's setting. Positive values are seconds.
@@ -36,9 +36,6 @@ public:
     static void SetDpi(float dpi);
     static void SetHandheld(bool handheld);
     static void SetSleepTimeout(int timeout);
-
-    // Back to the defaults (tests).
-    static void Reset();
 };
 
 }  // namespace Engine::Platform

@@ -1,5 +1,6 @@
 #include "engine/render/Camera2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::Render {
@@ -23,6 +24,43 @@ Vector2 Camera2D::ScreenToWorld(Vector2 screen) const {
 PixelRect Camera2D::WorldRectToScreen(const Rect& world) const {
     const Vector2 topLeft = WorldToScreen({world.x, world.y + world.height});
     return {topLeft.x, topLeft.y, world.width * pixelsPerUnit, world.height * pixelsPerUnit};
+}
+
+namespace {
+
+// The centre along one axis that keeps a view of the given extent inside [low, low + size].
+float Confine(float centre, float extent, float low, float size) {
+    if (extent >= size) {
+        return low + size * 0.5f;
+    }
+    return std::clamp(centre, low + extent * 0.5f, low + size - extent * 0.5f);
+}
+
+}  // namespace
+
+Camera2D Camera2D::ConfinedTo(const Rect& bounds) const {
+    if (bounds.width <= 0.0f || bounds.height <= 0.0f || pixelsPerUnit <= 0.0f) {
+        return *this;
+    }
+    Camera2D confined = *this;
+    const Rect visible = VisibleWorldRect();
+    confined.position.x = Confine(position.x, visible.width, bounds.x, bounds.width);
+    confined.position.y = Confine(position.y, visible.height, bounds.y, bounds.height);
+    return confined;
+}
+
+Camera2D Camera2D::PixelSnapped() const {
+    if (pixelsPerUnit <= 0.0f) {
+        return *this;
+    }
+    // A world point x lands on pixel (x - position.x) * ppu + width / 2: whole for every grid point
+    // when position.x * ppu - width / 2 is whole (and position.y * ppu + height / 2 for y).
+    Camera2D snapped = *this;
+    const float halfWidth = static_cast<float>(width) * 0.5f;
+    const float halfHeight = static_cast<float>(height) * 0.5f;
+    snapped.position.x = (std::round(position.x * pixelsPerUnit - halfWidth) + halfWidth) / pixelsPerUnit;
+    snapped.position.y = (std::round(position.y * pixelsPerUnit + halfHeight) - halfHeight) / pixelsPerUnit;
+    return snapped;
 }
 
 Camera2D Camera2D::Showing(const Rect& world, float scale) {

@@ -21,6 +21,14 @@ struct Camera2D {
     // The pixel rectangle of a world rectangle (lower-left corner and size in world units).
     PixelRect WorldRectToScreen(const Rect& world) const;
 
+    // The view moved the least so that it shows nothing outside bounds; along an axis where the view
+    // is larger than bounds it is centred on them. An empty bounds rectangle leaves the view as it is.
+    Camera2D ConfinedTo(const Rect& bounds) const;
+    // The pixel-perfect view: the centre moved by less than a pixel so that every world point on the
+    // pixel grid (a whole number of 1/pixelsPerUnit units) lands on a whole viewport pixel, for odd
+    // viewport sizes too. A camera that moves smoothly then never draws a sprite between pixels.
+    Camera2D PixelSnapped() const;
+
     // A camera that shows the world rectangle exactly, at the given scale.
     static Camera2D Showing(const Rect& world, float pixelsPerUnit);
 };

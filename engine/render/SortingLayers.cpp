@@ -1,13 +1,18 @@
 #include "engine/render/SortingLayers.h"
 
+#include "engine/core/Runtime.h"
+
 #include <algorithm>
 
 namespace Engine::Render {
 namespace {
 
+struct LayerList {
+    std::vector<std::string> names{std::string(SortingLayers::DEFAULT)};
+};
+
 std::vector<std::string>& List() {
-    static std::vector<std::string> names{std::string(SortingLayers::DEFAULT)};
-    return names;
+    return Engine::Runtime::Current().Get<LayerList>().names;
 }
 
 }  // namespace
@@ -30,10 +35,6 @@ int SortingLayers::IndexOf(std::string_view name) {
         found = std::find(names.begin(), names.end(), DEFAULT);
     }
     return static_cast<int>(found - names.begin());
-}
-
-void SortingLayers::Reset() {
-    List() = {std::string(DEFAULT)};
 }
 
 }  // namespace Engine::Render

@@ -15,7 +15,6 @@ public:
     static void Set(std::vector<std::string> names);
     static const std::vector<std::string>& Names();
     static int IndexOf(std::string_view name);
-    static void Reset();
 };
 
 }  // namespace Engine::Render

@@ -235,6 +235,7 @@ bool Window::PollEvents() {
                 event.y = static_cast<float>(sdl.motion.y) * scaleY;
                 event.dx = static_cast<float>(sdl.motion.xrel) * scaleX;
                 event.dy = static_cast<float>(sdl.motion.yrel) * scaleY;
+                event.fromTouch = sdl.motion.which == SDL_TOUCH_MOUSEID;
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -244,6 +245,20 @@ bool Window::PollEvents() {
                 event.y = static_cast<float>(sdl.button.y) * scaleY;
                 event.button = static_cast<MouseButton>(sdl.button.button);
                 event.clicks = sdl.button.clicks;
+                event.fromTouch = sdl.button.which == SDL_TOUCH_MOUSEID;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                // Finger positions come normalised to the window: 0..1 across the drawable size.
+                event.type = sdl.type == SDL_FINGERDOWN ? EventType::FingerDown
+                             : sdl.type == SDL_FINGERUP ? EventType::FingerUp
+                                                        : EventType::FingerMove;
+                event.which = static_cast<std::int32_t>(sdl.tfinger.fingerId);
+                event.x = sdl.tfinger.x * static_cast<float>(width);
+                event.y = sdl.tfinger.y * static_cast<float>(height);
+                event.dx = sdl.tfinger.dx * static_cast<float>(width);
+                event.dy = sdl.tfinger.dy * static_cast<float>(height);
                 break;
             case SDL_MOUSEWHEEL: {
                 event.type = EventType::MouseWheel;

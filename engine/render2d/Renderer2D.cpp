@@ -1,5 +1,6 @@
 #include "engine/render2d/Renderer2D.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
 
 #include <algorithm>
@@ -7,14 +8,17 @@
 namespace Engine::Render {
 namespace {
 
+struct DrawList {
+    std::vector<Renderer2D*> enabled;
+    std::uint64_t nextSequence = 1;
+};
+
 std::vector<Renderer2D*>& List() {
-    static std::vector<Renderer2D*> list;
-    return list;
+    return Engine::Runtime::Current().Get<DrawList>().enabled;
 }
 
 std::uint64_t& NextSequence() {
-    static std::uint64_t next = 1;
-    return next;
+    return Engine::Runtime::Current().Get<DrawList>().nextSequence;
 }
 
 }  // namespace

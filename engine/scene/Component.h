@@ -51,6 +51,11 @@ public:
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
 
+    // Where the component runs in each frame's passes: a negative order runs before every component of
+    // order 0 (lowest first, equal orders in the order they were enabled); others run in the order they
+    // were enabled. Read when the component is enabled.
+    virtual int ExecutionOrder() const { return 0; }
+
 protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -78,6 +83,7 @@ private:
     bool onEnabled = false;         // OnEnable delivered and not yet matched by OnDisable
     bool destroyRequested = false;  // out of play, destroyed at the destruction point
     bool destroying = false;        // destruction callbacks have begun
+    bool early = false;             // on the list of negative orders
     std::size_t updateSlot = NO_SLOT;
     std::size_t startSlot = NO_SLOT;
 };

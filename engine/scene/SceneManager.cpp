@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -66,15 +67,16 @@ void WalkSubtree(GameObject& root, Visit&& visit) {
 }  // namespace
 
 SceneManager& SceneManager::Instance() {
-    static SceneManager manager;
-    return manager;
+    return Engine::Runtime::Current().Get<SceneManager>();
 }
 
 SceneManager::SceneManager()
     : active(std::make_unique<Scene>("", -1)),
       persistent(std::make_unique<Scene>(PERSISTENT_SCENE_NAME, -1)) {}
 
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
 
 std::unique_ptr<Engine::Di::Container> SceneManager::MakeContainer() {
     if (Engine::Di::Container* project = Engine::Di::ProjectContext::Get()) {
@@ -463,8 +465,11 @@ void SceneManager::Wake(const Handle& handle) {
 
 void SceneManager::EnableNow(Component& component) {
     component.onEnabled = true;
-    component.updateSlot = updateList.size();
-    updateList.push_back(&component);
+    component.early = component.ExecutionOrder() < 0;
+    std::vector<Component*>& list = component.early ? earlyList : updateList;
+    component.updateSlot = list.size();
+    list.push_back(&component);
+    earlyUnsorted = earlyUnsorted || component.early;
     if (!component.started && component.startSlot == Component::NO_SLOT) {
         component.startSlot = startQueue.size();
         startQueue.push_back(&component);
@@ -474,22 +479,14 @@ void SceneManager::EnableNow(Component& component) {
 
 void SceneManager::DisableNow(Component& component) {
     component.onEnabled = false;
-    if (component.updateSlot != Component::NO_SLOT) {
-        updateList[component.updateSlot] = nullptr;
-        component.updateSlot = Component::NO_SLOT;
-        ++updateHoles;
-    }
+    TakeOffUpdateList(component);
     Invoke("OnDisable", component, [&component] { component.OnDisable(); });
     CompactUpdateList();
 }
 
 // Takes a component out of every pass without a callback (its callbacks have run already).
 void SceneManager::Unlink(Component& component) {
-    if (component.updateSlot != Component::NO_SLOT) {
-        updateList[component.updateSlot] = nullptr;
-        component.updateSlot = Component::NO_SLOT;
-        ++updateHoles;
-    }
+    TakeOffUpdateList(component);
     if (component.startSlot != Component::NO_SLOT) {
         startQueue[component.startSlot] = nullptr;
         component.startSlot = Component::NO_SLOT;
@@ -497,33 +494,79 @@ void SceneManager::Unlink(Component& component) {
     component.onEnabled = false;
 }
 
-void SceneManager::CompactUpdateList() {
-    if (passDepth > 0 || updateHoles == 0 || updateHoles * 4 < updateList.size()) {
+void SceneManager::TakeOffUpdateList(Component& component) {
+    if (component.updateSlot == Component::NO_SLOT) {
         return;
     }
+    if (component.early) {
+        earlyList[component.updateSlot] = nullptr;
+        ++earlyHoles;
+    } else {
+        updateList[component.updateSlot] = nullptr;
+        ++updateHoles;
+    }
+    component.updateSlot = Component::NO_SLOT;
+}
+
+namespace {
+
+// Drops the holes of a pass list.
+void Compact(std::vector<Component*>& list, std::size_t& holes) {
     std::size_t kept = 0;
-    for (Component* component : updateList) {
+    for (Component* component : list) {
         if (component != nullptr) {
-            component->updateSlot = kept;
-            updateList[kept++] = component;
+            list[kept++] = component;
         }
     }
-    updateList.resize(kept);
-    updateHoles = 0;
+    list.resize(kept);
+    holes = 0;
+}
+
+}  // namespace
+
+void SceneManager::CompactUpdateList() {
+    if (passDepth > 0) {
+        return;
+    }
+    const auto Renumber = [](std::vector<Component*>& list) {
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            list[index]->updateSlot = index;
+        }
+    };
+    if (updateHoles != 0 && updateHoles * 4 >= updateList.size()) {
+        Compact(updateList, updateHoles);
+        Renumber(updateList);
+    }
+    if (earlyUnsorted || (earlyHoles != 0 && earlyHoles * 4 >= earlyList.size())) {
+        Compact(earlyList, earlyHoles);
+        // Holes dropped first: the sort reads every entry's order.
+        std::stable_sort(earlyList.begin(), earlyList.end(), [](const Component* a, const Component* b) {
+            return a->ExecutionOrder() < b->ExecutionOrder();
+        });
+        Renumber(earlyList);
+        earlyUnsorted = false;
+    }
 }
 
 template <typename Call>
 void SceneManager::ForEachEnabled(bool startedOnly, Call call) {
+    CompactUpdateList();  // sorts the components of negative order that joined since the last pass
     ++passDepth;
     // Components enabled during the pass wait for the next one.
+    const std::size_t earlyCount = earlyList.size();
     const std::size_t count = updateList.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        Component* component = updateList[index];
+    const auto visit = [&](Component* component) {
         if (component == nullptr || component->destroyRequested || component->owner->destroyRequested ||
             (startedOnly && !component->started)) {
-            continue;
+            return;
         }
         call(*component);
+    };
+    for (std::size_t index = 0; index < earlyCount; ++index) {
+        visit(earlyList[index]);
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        visit(updateList[index]);
     }
     --passDepth;
     CompactUpdateList();
@@ -785,6 +828,9 @@ void SceneManager::UnloadAll() {
     startQueue.clear();
     updateList.clear();
     updateHoles = 0;
+    earlyList.clear();
+    earlyHoles = 0;
+    earlyUnsorted = false;
     constructionBatch.clear();
     constructionDepth = 0;
 }

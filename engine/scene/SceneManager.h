@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+namespace Engine {
+class Runtime;
+}
 namespace Engine::Di {
 class Container;
 }
@@ -23,7 +26,7 @@ class Component;
 class GameObject;
 class Transform;
 
-// The one scene manager of the process: the build order of scenes, the loaded scene and the objects
+// The scene manager of the engine runtime: the build order of scenes, the loaded scene and the objects
 // kept across loads, templates, deferred destruction, and the bookkeeping that drives the component
 // callbacks for the FrameLoop. Every per-frame pass costs what the enabled components cost, and each
 // pass tolerates callbacks that add or destroy objects and components or request scene loads.
@@ -38,7 +41,10 @@ public:
     using Template = std::function<void(GameObject& root)>;
     using SceneLoadedHandler = std::function<void(Scene&)>;
 
+    // The current runtime's scene manager.
     static SceneManager& Instance();
+    // Torn down before the other facilities' states: its objects still reach them while destroyed.
+    static constexpr int RUNTIME_STAGE = 2;
 
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -109,7 +115,9 @@ public:
     void Reset();
 
     // Components currently enabled on active objects (those the per-frame passes visit).
-    std::size_t EnabledComponentCount() const { return updateList.size() - updateHoles; }
+    std::size_t EnabledComponentCount() const {
+        return updateList.size() - updateHoles + earlyList.size() - earlyHoles;
+    }
 
 private:
     friend class Object;
@@ -142,6 +150,7 @@ private:
         std::weak_ptr<const void> token;
     };
 
+    friend class Engine::Runtime;
     SceneManager();
     ~SceneManager();
 
@@ -170,6 +179,7 @@ private:
     void DisableNow(Component& component);
     void Unlink(Component& component);
     void CompactUpdateList();
+    void TakeOffUpdateList(Component& component);
 
     void DestroyObjectsNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component& component);
@@ -191,6 +201,11 @@ private:
     // compacted away when no pass is running.
     std::vector<Component*> updateList;
     std::size_t updateHoles = 0;
+    // Components of negative execution order, run before updateList; sorted before a pass when a
+    // component joined since the last sort.
+    std::vector<Component*> earlyList;
+    std::size_t earlyHoles = 0;
+    bool earlyUnsorted = false;
     int passDepth = 0;
     // Enabled components that have not started yet.
     std::vector<Component*> startQueue;

@@ -1,5 +1,7 @@
 #include "engine/time/Time.h"
 
+#include "engine/core/Runtime.h"
+
 #include <algorithm>
 
 namespace Engine::Time {
@@ -18,8 +20,7 @@ struct State {
 };
 
 State& Current() {
-    static State state;
-    return state;
+    return Engine::Runtime::Current().Get<State>();
 }
 
 }  // namespace
@@ -83,10 +84,6 @@ bool Time::FixedStepDue() {
 
 void Time::ConsumeFixedStep() {
     Current().fixedTime += FIXED_DELTA_TIME;
-}
-
-void Time::Reset() {
-    SetClock(std::make_shared<SteadyClock>());
 }
 
 }  // namespace Engine::Time

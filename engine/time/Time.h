@@ -37,9 +37,6 @@ public:
     static bool FixedStepDue();
     static void ConsumeFixedStep();
 
-    // Back to a fresh start with a steady clock (tests).
-    static void Reset();
-
     static constexpr float FIXED_DELTA_TIME = 0.02f;
     static constexpr float MAXIMUM_DELTA_TIME = 1.0f / 3.0f;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/Panel.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -18,9 +19,14 @@ namespace Engine::Ui {
 
 namespace {
 
+struct PanelRegistry {
+    std::vector<Panel*> panels;
+};
+
+// A panel kept past its runtime (in a static cache) leaves it unlisted: erasing it from a later
+// runtime's registry finds nothing.
 std::vector<Panel*>& Registry() {
-    static auto* panels = new std::vector<Panel*>();
-    return *panels;
+    return Engine::Runtime::Current().Get<PanelRegistry>().panels;
 }
 
 // The controls' own look, below every other sheet.

@@ -1,5 +1,6 @@
 #include "engine/ui/UiDocument.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/PanelSettings.h"
 #include "engine/ui/VisualTreeAsset.h"
@@ -9,9 +10,12 @@
 namespace Engine::Ui {
 
 namespace {
+struct EnabledDocuments {
+    std::vector<UiDocument*> documents;
+};
+
 std::vector<UiDocument*>& Enabled() {
-    static auto* documents = new std::vector<UiDocument*>();
-    return *documents;
+    return Engine::Runtime::Current().Get<EnabledDocuments>().documents;
 }
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,13 +37,14 @@ namespace {
 constexpr const char* INFO = "<color=#4CA57D>[MainBootLoader]</color> ";
 constexpr const char* ERROR = "<color=#CE342A>[MainBootLoader]</color> ";
 
-// One run of the client: a fresh composition on the given data folder, the first scene loaded.
+// One run of the client: a fresh world and composition on the given data folder, set up by
+// environment (what outlives a run: the credential store, the endpoints), the first scene loaded.
 class ClientRun final {
 public:
-    ClientRun(Engine::Ui::UiDriver& uiDriver, const std::filesystem::path& dataFolder) : driver(uiDriver) {
+    ClientRun(Engine::Ui::UiDriver& uiDriver, const std::filesystem::path& dataFolder,
+              const std::function<void()>& environment)
+        : driver(uiDriver) {
         Engine::Platform::PersistentDataPath::Set(dataFolder);
-        Engine::Platform::Preferences::SetShared(nullptr);  // reopened from the data folder
-        Engine::L10n::LocalizationSettings::Reset();
         Engine::Scene::FrameHooks hooks;
         hooks.render = [this] {
             driver.Runtime().Update();
@@ -51,17 +53,14 @@ public:
             driver.GetWindow().Present();
         };
         harness = std::make_unique<TestSupport::FrameHarness>(std::move(hooks));
+        environment();
         App::ProjectInstaller().InstallBindings(harness->Project());
         Utils::MainThreadDispatcher::Initialize();
         App::GameScenes::ConfigureContent(CLIENT_CONTENT_DIR);
         App::GameScenes::Register();
         harness->LoadScene(App::GameScenes::FIRST_SCENE);
     }
-    ~ClientRun() {
-        harness->Teardown();
-        Engine::L10n::LocalizationSettings::Reset();
-        Engine::Platform::Preferences::SetShared(nullptr);
-    }
+    ~ClientRun() { harness->Teardown(); }
 
     // Frames until the condition holds; the network gets a moment of real time between frames (a
     // generous bound: a loaded machine may take seconds for the whole sign-in).
@@ -82,10 +81,9 @@ public:
 class StartupFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Platform::Screen::Reset();
-        // No Secret Service here: the token lives in memory for the process, as the client does then.
-        Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
-            std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
+        // No Secret Service here: the token lives in memory, kept from one run to the next.
+        credentials = std::make_shared<Engine::Platform::CredentialStore>(
+            std::make_unique<Engine::Platform::MemoryCredentialBackend>());
 
         Devserver::GameServerSettings gameSettings;
         gameSettings.configDirectory = std::filesystem::path(SERVED_CONTENT_DIR) / "config";
@@ -96,21 +94,14 @@ protected:
         metaserver = std::make_unique<Devserver::Meta::Metaserver>(metaOptions);
         metaserver->Start();
 
-        Configs::EndpointSettings::Reset();
-        for (const std::string& option :
-             {"--metaserver-url=http://127.0.0.1:" + std::to_string(metaserver->Port()),
-              std::string("--nakama-host=127.0.0.1"), "--nakama-port=" + std::to_string(gameServer->Port()),
-              std::string("--nakama-scheme=http")}) {
-            ASSERT_TRUE(Configs::EndpointSettings::ApplyOption(option)) << option;
-        }
+        endpointOptions = {"--metaserver-url=http://127.0.0.1:" + std::to_string(metaserver->Port()),
+                           "--nakama-host=127.0.0.1", "--nakama-port=" + std::to_string(gameServer->Port()),
+                           "--nakama-scheme=http"};
     }
     void TearDown() override {
         metaserver->Stop();
         gameServer->Stop();
-        Configs::EndpointSettings::Reset();
-        Engine::Platform::CredentialStore::SetShared(nullptr);
         Engine::Platform::PersistentDataPath::Set({});
-        Engine::Platform::Screen::Reset();
     }
 
     std::vector<std::string> MetaserverPaths() const {
@@ -133,8 +124,20 @@ protected:
         return folder / (name + ".png");
     }
 
+    // What each run finds in its world before the composition starts.
+    std::function<void()> Environment() {
+        return [this] {
+            Engine::Platform::CredentialStore::SetShared(credentials);
+            for (const std::string& option : endpointOptions) {
+                ASSERT_TRUE(Configs::EndpointSettings::ApplyOption(option)) << option;
+            }
+        };
+    }
+
     const TestSupport::TempFolder dataFolder;
     const std::filesystem::path& data = dataFolder.Path();
+    std::shared_ptr<Engine::Platform::CredentialStore> credentials;
+    std::vector<std::string> endpointOptions;
     std::unique_ptr<Devserver::GameServer> gameServer;
     std::unique_ptr<Devserver::Meta::Metaserver> metaserver;
     Engine::Ui::UiDriver driver{1280, 720};
@@ -143,7 +146,7 @@ protected:
 TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
     Engine::ConsoleCapture console;
     {
-        ClientRun client(driver, data);
+        ClientRun client(driver, data, Environment());
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }))
             << "the sign-in screen never showed";
         EXPECT_EQ(Engine::Platform::Screen::SleepTimeout(), Engine::Platform::Screen::NEVER_SLEEP);
@@ -189,7 +192,7 @@ TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
 
 TEST_F(StartupFlow, SecondStartWithTheStoredTokenSkipsTheSignIn) {
     {
-        ClientRun first(driver, data);
+        ClientRun first(driver, data, Environment());
         ASSERT_TRUE(first.RunUntil([&] { return first.Shows("btn-guest"); }));
         ASSERT_TRUE(driver.Click("btn-guest"));
         ASSERT_TRUE(first.RunUntil([&] { return first.Shows("hub-root"); }));
@@ -197,7 +200,7 @@ TEST_F(StartupFlow, SecondStartWithTheStoredTokenSkipsTheSignIn) {
     metaserver->ClearRequests();
     Engine::ConsoleCapture console;
     {
-        ClientRun second(driver, data);
+        ClientRun second(driver, data, Environment());
         ASSERT_TRUE(second.RunUntil([&] { return second.Shows("hub-root"); }));
         EXPECT_FALSE(second.Shows("btn-guest"));
     }
@@ -216,7 +219,7 @@ TEST_F(StartupFlow, EmptyConfigurationDocumentStopsTheFetchAndStillShowsTheHub) 
     gameServer->SetConfigReply("enemy_config", "");
     Engine::ConsoleCapture console;
     {
-        ClientRun client(driver, data);
+        ClientRun client(driver, data, Environment());
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
         ASSERT_TRUE(driver.Click("btn-guest"));
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));
@@ -235,7 +238,7 @@ TEST_F(StartupFlow, RefusedGameServerSignInStopsBeforeTheHubAndSaysSo) {
     gameServer->RefuseAuthentication(true);
     Engine::ConsoleCapture console;
     {
-        ClientRun client(driver, data);
+        ClientRun client(driver, data, Environment());
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
         ASSERT_TRUE(driver.Click("btn-guest"));
         ASSERT_TRUE(client.RunUntil([&] { return console.Contains("Ошибка авторизации Nakama"); }));
@@ -258,7 +261,7 @@ TEST_F(StartupFlow, RefusedGameServerSignInStopsBeforeTheHubAndSaysSo) {
 // loading screen, then the local player from the one player template.
 TEST_F(StartupFlow, HubStartEntersTheShelterWithItsMapAndThePlayer) {
     Engine::ConsoleCapture console;
-    ClientRun client(driver, data);
+    ClientRun client(driver, data, Environment());
     ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest"); }));
     ASSERT_TRUE(driver.Click("btn-guest"));
     ASSERT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));

@@ -7,7 +7,6 @@ namespace TestSupport {
 
 FrameHarness::FrameHarness(Engine::Scene::FrameHooks hooks)
     : clock(std::make_shared<Engine::Time::ManualClock>()), loop(std::move(hooks)) {
-    Engine::Scene::SceneManager::Instance().Reset();
     Engine::Async::Scheduler::Main().Clear();
     Engine::Time::Time::SetClock(clock);
     if (Engine::Di::ProjectContext::Get() == nullptr) {
@@ -51,13 +50,12 @@ void FrameHarness::Teardown() {
     }
     tornDown = true;
     // Scenes first: their containers are children of the application container.
-    Engine::Scene::SceneManager::Instance().Reset();
+    Scenes().Reset();
     Engine::Async::Scheduler::Main().Clear();
     project.Dispose();
     if (installedProject && Engine::Di::ProjectContext::Get() == &project) {
         Engine::Di::ProjectContext::Set(nullptr);
     }
-    Engine::Time::Time::Reset();
 }
 
 }  // namespace TestSupport

@@ -1,5 +1,6 @@
 #include "game/core/Endpoints/EndpointSettings.h"
 
+#include "engine/core/Runtime.h"
 #include "game/core/Logging/Logger.h"
 
 #include <nlohmann/json.hpp>
@@ -16,9 +17,12 @@ namespace {
 
 using Logging::Logger;
 
+struct Settings {
+    EndpointValues values = EndpointSettings::Defaults();
+};
+
 EndpointValues& Values() {
-    static EndpointValues values = EndpointSettings::Defaults();
-    return values;
+    return Engine::Runtime::Current().Get<Settings>().values;
 }
 
 bool IsScheme(std::string_view scheme) {
@@ -270,10 +274,6 @@ EndpointValues EndpointSettings::Defaults() {
 
 const EndpointValues& EndpointSettings::Current() {
     return Values();
-}
-
-void EndpointSettings::Reset() {
-    Values() = Defaults();
 }
 
 void EndpointSettings::Apply(const std::filesystem::path& dataFolder, std::span<const std::string> args) {

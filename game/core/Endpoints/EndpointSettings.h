@@ -33,8 +33,6 @@ public:
 
     static const EndpointValues& Current();
     static EndpointValues Defaults();
-    // Back to the build's defaults (tests).
-    static void Reset();
 
     // What an argument is to the endpoint options.
     enum class OptionCheck {

@@ -8,7 +8,9 @@ struct Camera2D;
 namespace Ui::Control {
 
 // The pixel-perfect camera of a map scene's rig: draws the world at a whole number of screen pixels
-// per world unit (the assets' pixels per unit), centred on its object's position. Main thread only.
+// per world unit (the assets' pixels per unit), centred on the rig's follow camera (on its own object or
+// below it; else on its own object), kept inside the bounds of that camera's 2D confiner, with the
+// centre snapped so that the pixel grid of the world falls on whole screen pixels. Main thread only.
 class PixelPerfectCamera final : public Engine::Scene::Component {
 public:
     static constexpr int DEFAULT_ASSETS_PPU = 16;

@@ -22,6 +22,10 @@ void JoystickUIController::SetDeflection(Engine::Vector2 deflection) {
     }
 }
 
+Engine::Vector2 JoystickUIController::Deflection() const {
+    return stick ? stick->Value() : Engine::Vector2{};
+}
+
 void JoystickUIController::ReleaseStick() {
     if (stick) {
         stick->Release();

@@ -24,6 +24,8 @@ public:
     // The player's drag on the stick (length up to 1); ignored while hidden.
     void SetDeflection(Engine::Vector2 deflection);
     void ReleaseStick();
+    // The stick's current deflection (zero while hidden).
+    Engine::Vector2 Deflection() const;
 
 protected:
     void OnEnable() override;

@@ -34,6 +34,11 @@ void MobileButtonsUIController::SetPressed(Button button, bool down) {
     }
 }
 
+bool MobileButtonsUIController::IsPressed(Button button) const {
+    const auto index = static_cast<std::size_t>(button);
+    return index < BUTTON_COUNT && buttons[index] && buttons[index]->IsPressed();
+}
+
 void MobileButtonsUIController::OnEnable() {
     for (std::size_t i = 0; i < BUTTON_COUNT; ++i) {
         buttons[i] = std::make_unique<Engine::Input::VirtualButton>(CONTROL_PATHS[i]);

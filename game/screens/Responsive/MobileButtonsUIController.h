@@ -28,6 +28,7 @@ public:
 
     // A touch going down on (or lifting from) a button; ignored while hidden.
     void SetPressed(Button button, bool down);
+    bool IsPressed(Button button) const;
 
 protected:
     void OnEnable() override;

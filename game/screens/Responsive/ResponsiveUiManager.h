@@ -54,6 +54,10 @@ public:
     const std::shared_ptr<Engine::Ui::PanelSettings>& Panel() const { return panel; }
     Engine::Vector2Int LandscapeReference() const { return landscapeRef; }
 
+    // Before every other component in each frame, so the frame's screens see this frame's orientation.
+    static constexpr int EXECUTION_ORDER = -1000;
+    int ExecutionOrder() const override { return EXECUTION_ORDER; }
+
 protected:
     void Awake() override;
     void Update() override;

@@ -3,6 +3,7 @@
 #include "engine/async/Waits.h"
 #include "engine/async/WhenAny.h"
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,6 @@ protected:
     void TearDown() override {
         Scheduler::Main().Clear();
         EXPECT_EQ(Scheduler::Main().PendingCoroutines(), 0u);
-        Engine::Time::Time::Reset();
     }
 
     void Frame(double seconds = 1.0 / 60.0) {
@@ -37,6 +37,7 @@ protected:
         Scheduler::Main().RunFrame();
     }
 
+    Engine::Runtime runtime;
     std::shared_ptr<Engine::Time::ManualClock> clock = std::make_shared<Engine::Time::ManualClock>();
 };
 

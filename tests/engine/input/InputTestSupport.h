@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Runtime.h"
 #include "engine/input/InputAction.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputSystem.h"
@@ -48,17 +49,12 @@ public:
 // Every test starts from an input system without devices and with the small test asset read.
 class InputTest : public ::testing::Test {
 protected:
-    InputTest() {
-        InputSystem::Reset();
-        asset = InputActionAsset::FromJson(ReadFixture("TestActions.json"));
-    }
-    ~InputTest() override {
-        asset.reset();
-        InputSystem::Reset();
-    }
+    InputTest() { asset = InputActionAsset::FromJson(ReadFixture("TestActions.json")); }
+    ~InputTest() override { asset.reset(); }
 
     InputAction& Action(const char* path) { return *asset->FindAction(path, true); }
 
+    Engine::Runtime runtime;
     std::shared_ptr<InputActionAsset> asset;
     CallbackLog log;
 };

@@ -1,6 +1,7 @@
 #include "engine/async/CompletionSource.h"
 #include "engine/async/Scheduler.h"
 #include "engine/core/Base64.h"
+#include "engine/core/Runtime.h"
 #include "engine/net/NakamaSocket.h"
 #include "engine/net/NakamaSocketError.h"
 #include "engine/net/UrlEncoding.h"
@@ -102,10 +103,7 @@ protected:
         Async::Scheduler::Main().RunFrame();
         connected.Result();
     }
-    void TearDown() override {
-        Async::Scheduler::Main().Clear();
-        Time::Time::Reset();
-    }
+    void TearDown() override { Async::Scheduler::Main().Clear(); }
 
     static NakamaSession MakeSession() {
         const std::string payload =

@@ -1,3 +1,4 @@
+#include "engine/core/Runtime.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/CompositeCollider2D.h"
@@ -42,11 +43,7 @@ Engine::Scene::FrameHooks PhysicsHooks() {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    void SetUp() override { Physics2D::Reset(); }
-    void TearDown() override {
-        harness.Teardown();
-        Physics2D::Reset();
-    }
+    void TearDown() override { harness.Teardown(); }
     TestSupport::FrameHarness harness{PhysicsHooks()};
 };
 
@@ -144,6 +141,21 @@ TEST_F(PhysicsTest, LayersNamedAndIgnoredPairsPassThrough) {
     ghost.AddComponent<CircleCollider2D>().SetRadius(0.5f);
     harness.Step(60);
     EXPECT_GT(ghost.transform().Position().x, 4.0f);
+}
+
+// Without a harness: the objects of a runtime go before its physics worlds, so colliders and bodies
+// still find their world while they are destroyed.
+TEST(PhysicsRuntimeTest, ObjectsWithBodiesGoBeforeTheWorldWhenTheRuntimeEnds) {
+    {
+        Engine::Runtime runtime;
+        GameObject& player = GameObject::Create("player");
+        player.AddComponent<Rigidbody2D>();
+        player.AddComponent<CircleCollider2D>().SetRadius(0.5f);
+        GameObject::Create("wall").AddComponent<BoxCollider2D>();
+        EXPECT_NE(Physics2D::OverlapPoint({0.0f, 0.0f}), nullptr);
+    }
+    Engine::Runtime fresh;
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 0.0f}), nullptr);
 }
 
 }  // namespace

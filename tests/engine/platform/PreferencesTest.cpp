@@ -1,4 +1,5 @@
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
 #include "tests/support/CaseNames.h"
@@ -24,6 +25,7 @@ protected:
     std::filesystem::path File() const { return folder.Path() / "prefs.json"; }
 
     TempFolder folder;
+    Engine::Runtime runtime;
 };
 
 TEST_F(PreferencesTest, ValuesSurviveSaveAndReopen) {
@@ -155,10 +157,8 @@ TEST_F(PreferencesTest, NonFiniteFloatIsRefusedWithAWarning) {
 
 TEST_F(PreferencesTest, SharedPreferencesLiveInTheDataFolder) {
     Engine::Platform::PersistentDataPath::Set(folder.Path() / "data");
-    Preferences::SetShared(nullptr);
     Preferences::Shared().SetString("content_catalog_hash", "abc");
     ASSERT_TRUE(Preferences::Shared().Save());
-    Preferences::SetShared(nullptr);
     Engine::Platform::PersistentDataPath::Set({});
 
     EXPECT_EQ(Preferences(folder.Path() / "data" / "prefs.json").GetString("content_catalog_hash"), "abc");

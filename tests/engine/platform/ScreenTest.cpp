@@ -1,3 +1,4 @@
+#include "engine/core/Runtime.h"
 #include "engine/platform/Screen.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ using Engine::Platform::ScreenOrientation;
 
 class ScreenTest : public ::testing::Test {
 protected:
-    ~ScreenTest() override { Screen::Reset(); }
+    Engine::Runtime runtime;
 };
 
 TEST_F(ScreenTest, StartsAsALandscapeDesktopWithTheWholeScreenSafe) {

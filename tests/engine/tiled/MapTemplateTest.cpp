@@ -60,16 +60,12 @@ const char* TILESET = R"(<?xml version="1.0" encoding="UTF-8"?>
 class MapTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Physics::Physics2D::Reset();
         files.Add("maps/test.tmx", MAP);
         files.Add("common/tiles.tsx", TILESET);
         files.bytes["common/tiles.png"] =
             TiledFixtures::PngBytes(TiledFixtures::NumberedPixels(32, 32), "tiles");
     }
-    void TearDown() override {
-        harness.Teardown();
-        Engine::Physics::Physics2D::Reset();
-    }
+    void TearDown() override { harness.Teardown(); }
 
     GameObject* Instantiate() {
         auto imported = std::make_shared<Engine::Tiled::ImportResult>(

@@ -1,3 +1,4 @@
+#include "engine/core/Runtime.h"
 #include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ protected:
         clock->Set(100.0);
         Time::SetClock(clock);
     }
-    void TearDown() override { Time::Reset(); }
+    Engine::Runtime runtime;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
 

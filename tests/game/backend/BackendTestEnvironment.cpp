@@ -21,14 +21,10 @@ BackendEnvironment::BackendEnvironment() {
         data.Path() / Engine::Platform::Preferences::FILE_NAME));
     Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
         std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
-    Configs::EndpointSettings::Reset();
 }
 
 BackendEnvironment::~BackendEnvironment() {
     harness.Teardown();
-    Configs::EndpointSettings::Reset();
-    Engine::Platform::CredentialStore::SetShared(nullptr);
-    Engine::Platform::Preferences::SetShared(nullptr);
     Engine::Platform::PersistentDataPath::Set({});
 }
 

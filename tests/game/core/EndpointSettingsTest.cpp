@@ -1,4 +1,5 @@
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "game/core/Endpoints/BackendConfig.h"
 #include "game/core/Endpoints/EndpointSettings.h"
@@ -22,19 +23,16 @@ using Configs::EndpointSettings;
 class EndpointSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        EndpointSettings::Reset();
         Engine::Di::ProjectContext::Set(nullptr);
         Logging::Logger::SetInstance(nullptr);
         folder = std::filesystem::temp_directory_path() /
                  ("endpoints-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
     }
-    void TearDown() override {
-        EndpointSettings::Reset();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
     void WriteFile(const std::string& text) { std::ofstream(folder / "endpoints.json") << text; }
 
+    Engine::Runtime runtime;
     std::filesystem::path folder;
 };
 
@@ -78,8 +76,7 @@ TEST_F(EndpointSettingsTest, MalformedFileIsReportedAndKeepsTheDefaults) {
 
 class RejectedOption : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { EndpointSettings::Reset(); }
-    void TearDown() override { EndpointSettings::Reset(); }
+    Engine::Runtime runtime;
 };
 
 TEST_P(RejectedOption, IsReportedAndTheDefaultStays) {

@@ -1,4 +1,5 @@
 #include "engine/async/Scheduler.h"
+#include "engine/core/Runtime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/AssetBundleManager.h"
@@ -227,7 +228,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Configs::EndpointSettings::ApplyOption("--metaserver-url=http://127.0.0.1:8080"));
     }
-    void TearDown() override { Configs::EndpointSettings::Reset(); }
+    Engine::Runtime runtime;
 };
 
 TEST_P(BundleUrlRule, CompletesPathsOnTheMetaserverHost) {

@@ -38,7 +38,6 @@ using Interfaces::MetaserverResponse;
 class MapLoaderDevserverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Physics::Physics2D::Reset();
         log = MapsTest::CapturedLog::Install();
         std::filesystem::copy(MAPS_CONTENT_DIR, folder / "content", std::filesystem::copy_options::recursive);
         Engine::Platform::Preferences::SetShared(
@@ -60,11 +59,7 @@ protected:
             server->Stop();
         }
         client.reset();
-        Configs::EndpointSettings::Reset();
-        Engine::Platform::CredentialStore::SetShared(nullptr);
-        Engine::Platform::Preferences::SetShared(nullptr);
         Logging::Logger::SetInstance(nullptr);
-        Engine::Physics::Physics2D::Reset();
     }
 
     template <typename T>

@@ -33,7 +33,6 @@ const char* TINY_MAP =
 class MapLoaderServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Physics::Physics2D::Reset();
         log = MapsTest::CapturedLog::Install();
         // Tests run in parallel processes: each keeps preferences of its own.
         prefsFile = std::filesystem::temp_directory_path() /
@@ -43,7 +42,6 @@ protected:
     }
     void TearDown() override {
         harness.Teardown();
-        Engine::Platform::Preferences::SetShared(nullptr);
         std::filesystem::remove(prefsFile);
         Logging::Logger::SetInstance(nullptr);
     }

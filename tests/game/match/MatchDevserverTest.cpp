@@ -55,7 +55,6 @@ protected:
             dataFolder / Engine::Platform::Preferences::FILE_NAME));
         Engine::Platform::CredentialStore::SetShared(std::make_shared<Engine::Platform::CredentialStore>(
             std::make_unique<Engine::Platform::MemoryCredentialBackend>()));
-        Configs::EndpointSettings::Reset();
         server.Start();
         Configs::EndpointSettings::ApplyOption("--nakama-host=127.0.0.1");
         Configs::EndpointSettings::ApplyOption("--nakama-port=" + std::to_string(server.Port()));
@@ -89,9 +88,6 @@ protected:
     ~MatchDevserverTest() override {
         harness.Teardown();
         server.Stop();
-        Configs::EndpointSettings::Reset();
-        Engine::Platform::CredentialStore::SetShared(nullptr);
-        Engine::Platform::Preferences::SetShared(nullptr);
         Engine::Platform::PersistentDataPath::Set({});
         std::error_code ignored;
         std::filesystem::remove_all(dataFolder, ignored);

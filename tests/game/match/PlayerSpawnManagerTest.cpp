@@ -63,10 +63,7 @@ protected:
         manager = Engine::Scene::Object::FindObjectOfType<PlayerSpawnManager>();
     }
 
-    ~PlayerSpawnManagerTest() override {
-        harness.Teardown();
-        Engine::Physics::Physics2D::Reset();
-    }
+    ~PlayerSpawnManagerTest() override { harness.Teardown(); }
 
     void SetMatchId(std::optional<std::string> id) {
         harness.Project().Resolve<Interfaces::INetworkingManager>()->SetCurrentMatchId(std::move(id));

@@ -59,10 +59,7 @@ protected:
         harness.Project().BindInstance<Services::IConfigService>(config);
     }
 
-    void TearDown() override {
-        harness.Teardown();
-        Engine::Input::InputSystem::Reset();
-    }
+    void TearDown() override { harness.Teardown(); }
 
     // A rig (controller, follow camera on a child) made inactive, injected, then activated.
     CameraFollowController& MakeFollowRig(bool inject = true) {

@@ -23,7 +23,6 @@ protected:
 
     void SetUp() override {
         ScreenFixture::SetUp();
-        Engine::Input::InputSystem::Reset();
         keyboard = &Engine::Input::InputSystem::AddDevice<Engine::Input::Keyboard>("Keyboard");
         Logging::Logger::SetInstance(log);
         harness.Project().BindInstance<Interfaces::IMatchmakingService>(matchmaking);
@@ -36,7 +35,6 @@ protected:
     void TearDown() override {
         Logging::Logger::SetInstance(nullptr);
         ScreenFixture::TearDown();
-        Engine::Input::InputSystem::Reset();
     }
 
     // The menu initialised and opened.

@@ -34,7 +34,6 @@ using Ui::Control::ResponsiveUiManager;
 class ResponsiveFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::Reset();
         resources = std::filesystem::temp_directory_path() /
                     ("responsive-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -47,8 +46,6 @@ protected:
 
     void TearDown() override {
         harness.Teardown();
-        Engine::Input::InputSystem::Reset();
-        Screen::Reset();
         Engine::Ui::UiResources::SetRoot("content");
         std::filesystem::remove_all(resources);
     }

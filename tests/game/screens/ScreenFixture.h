@@ -43,7 +43,6 @@ protected:
         Engine::Platform::Preferences::SetShared(
             std::make_shared<Engine::Platform::Preferences>(preferencesFile));
         auto& localization = Engine::L10n::LocalizationSettings::Get();
-        Engine::L10n::LocalizationSettings::Reset();
         localization.SetStringTablesFolder(ContentFolder());
         localization.SetDefaultLocale("ru");
         if (initializeLocalization) {
@@ -57,8 +56,6 @@ protected:
 
     void TearDown() override {
         harness.Teardown();
-        Engine::L10n::LocalizationSettings::Reset();
-        Engine::Platform::Preferences::SetShared(nullptr);
         std::filesystem::remove(preferencesFile);
     }
 

@@ -1,3 +1,4 @@
+#include "engine/core/Runtime.h"
 #include "game/characters/Input/PlayerInput.h"
 
 #include "engine/input/Gamepad.h"
@@ -26,12 +27,12 @@ using Engine::Input::Keyboard;
 class PlayerInputTest : public ::testing::Test {
 protected:
     PlayerInputTest()
-        : keyboard((InputSystem::Reset(), InputSystem::AddDevice<Keyboard>("Keyboard"))),
+        : keyboard(InputSystem::AddDevice<Keyboard>("Keyboard")),
           gamepad(InputSystem::AddDevice<Gamepad>("Gamepad")) {
         InputSystem::AddDevice<Engine::Input::Mouse>("Mouse");
     }
-    ~PlayerInputTest() override { InputSystem::Reset(); }
 
+    Engine::Runtime runtime;
     Keyboard& keyboard;
     Gamepad& gamepad;
 };

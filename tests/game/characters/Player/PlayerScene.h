@@ -14,10 +14,8 @@
 
 namespace CharactersTest {
 
-// Frame hooks with the physics step and the input system, from a clean physics and input state.
+// Frame hooks with the physics step and the input system (the harness's runtime gives both fresh).
 inline Engine::Scene::FrameHooks PlayerSceneHooks() {
-    Engine::Physics::Physics2D::Reset();
-    Engine::Input::InputSystem::Reset();
     Engine::Scene::FrameHooks hooks;
     Engine::Physics::Physics2D::InstallHooks(hooks);
     hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
@@ -58,11 +56,9 @@ inline Characters::Player::PlayerController* SpawnLocalPlayer(TestSupport::Frame
     return player;
 }
 
-// Clears what the hooks' facilities keep after the harness is torn down.
+// Tears the harness's world down (its runtime takes the physics and input state with it).
 inline void TearDownPlayerScene(TestSupport::FrameHarness& harness) {
     harness.Teardown();
-    Engine::Physics::Physics2D::Reset();
-    Engine::Input::InputSystem::Reset();
 }
 
 }  // namespace CharactersTest
