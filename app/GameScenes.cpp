@@ -1,7 +1,5 @@
 #include "app/GameScenes.h"
 
-#include <memory>
-
 #include "app/StartSceneLoader.h"
 #include "engine/di/Container.h"
 #include "engine/l10n/LocaleSelectors.h"
@@ -32,6 +30,8 @@
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
 #include "game/shelter/ShelterCatalog.h"
+
+#include <memory>
 
 namespace App {
 namespace {

@@ -1,15 +1,5 @@
 // The client program: composes the application, opens the window (or runs headless) and runs frames
 // until the player quits or the requested number of frames has run.
-#include <chrono>
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
-
 #include "app/CommandLine.h"
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
@@ -30,6 +20,16 @@
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/screens/Camera/WorldView.h"
 #include "game/screens/Responsive/MobileControls.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -2,10 +2,6 @@
 // characters' body moves, state machines, animators and their sprite frames) and the draw of what the
 // camera sees, with 1 and with 50 local players walking on their own input, each a body layer and three
 // carried items' layers.
-#include <benchmark/benchmark.h>
-
-#include <memory>
-
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
 #include "engine/physics2d/Physics2D.h"
@@ -18,6 +14,10 @@
 #include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Services/ConfigService.h"
 #include "tests/game/characters/Player/PlayerScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 

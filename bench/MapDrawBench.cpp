@@ -2,10 +2,6 @@
 // player, building and dropping chunks as it crosses their borders) and the draw of what the camera
 // sees. The ground layer is full and a decor layer sparse, on maps of 64 × 64 and 1024 × 1024 cells;
 // with streaming the two should cost about the same.
-#include <benchmark/benchmark.h>
-
-#include <memory>
-
 #include "engine/render/Camera2D.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render/Window.h"
@@ -20,6 +16,10 @@
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/MapStreamingHandler.h"
 #include "tests/support/FrameHarness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 

@@ -27,6 +27,7 @@ endfunction()
 # by its path: #include "engine/async/Task.h".
 function(project_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY PROJECT_TARGETS ${name})
     if(ARG_SOURCES)
         add_library(${name} STATIC ${ARG_SOURCES})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -46,6 +47,7 @@ function(project_executable name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     project_apply_settings(${name})
+    set_property(GLOBAL APPEND PROPERTY PROJECT_TARGETS ${name})
 endfunction()
 
 # project_test(<name> LABEL <label> SOURCES ... [DEPS ...])
@@ -58,6 +60,7 @@ function(project_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     project_apply_settings(${name})
+    set_property(GLOBAL APPEND PROPERTY PROJECT_TARGETS ${name})
     # NO_PRETTY_VALUES: a test's ctest name is its GoogleTest name (cases are named by their suites'
     # name generators), never a printed parameter, which for a record is a dump of its bytes.
     gtest_discover_tests(${name}

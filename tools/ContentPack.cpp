@@ -1,6 +1,9 @@
 // Packs the maps under content/maps into content bundles and writes the content catalog that the
 // devserver serves. Run by the build: content_pack <maps folder> <output folder>.
+#include "engine/content/BundleWriter.h"
+
 #include <openssl/evp.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,10 +11,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/content/BundleWriter.h"
 
 namespace {
 

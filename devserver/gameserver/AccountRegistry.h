@@ -1,10 +1,10 @@
 #pragma once
+#include "devserver/gameserver/ApiError.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include "devserver/gameserver/ApiError.h"
 
 namespace Devserver::Nakama {
 

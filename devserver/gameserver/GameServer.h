@@ -1,12 +1,12 @@
 #pragma once
+#include "devserver/gameserver/GameServerSettings.h"
+#include "devserver/gameserver/RequestRecord.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "devserver/gameserver/GameServerSettings.h"
-#include "devserver/gameserver/RequestRecord.h"
 
 namespace Devserver {
 

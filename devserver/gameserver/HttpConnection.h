@@ -1,4 +1,6 @@
 #pragma once
+#include "devserver/gameserver/HttpApi.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -9,8 +11,6 @@
 
 #include <memory>
 #include <optional>
-
-#include "devserver/gameserver/HttpApi.h"
 
 namespace Devserver::Nakama {
 

@@ -1,11 +1,11 @@
 #pragma once
+#include "devserver/gameserver/ConfigDocuments.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "devserver/gameserver/ConfigDocuments.h"
 
 namespace Devserver::Nakama {
 

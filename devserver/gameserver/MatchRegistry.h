@@ -1,4 +1,7 @@
 #pragma once
+#include "devserver/gameserver/ConfigDocuments.h"
+#include "devserver/gameserver/RaidMatch.h"
+
 #include <boost/asio/io_context.hpp>
 
 #include <functional>
@@ -6,9 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "devserver/gameserver/ConfigDocuments.h"
-#include "devserver/gameserver/RaidMatch.h"
 
 namespace Devserver::Nakama {
 

@@ -1,4 +1,9 @@
 #pragma once
+#include "devserver/gameserver/ApiError.h"
+#include "devserver/gameserver/ConfigDocuments.h"
+#include "devserver/gameserver/IRealtimePeer.h"
+#include "devserver/gameserver/MatchCodec.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
@@ -10,11 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "devserver/gameserver/ApiError.h"
-#include "devserver/gameserver/ConfigDocuments.h"
-#include "devserver/gameserver/IRealtimePeer.h"
-#include "devserver/gameserver/MatchCodec.h"
 
 namespace Devserver::Nakama {
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "devserver/gameserver/IRealtimePeer.h"
+#include "devserver/gameserver/RealtimeEnvelope.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -10,9 +13,6 @@
 #include <memory>
 #include <set>
 #include <string>
-
-#include "devserver/gameserver/IRealtimePeer.h"
-#include "devserver/gameserver/RealtimeEnvelope.h"
 
 namespace Devserver::Nakama {
 

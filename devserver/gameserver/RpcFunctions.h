@@ -1,8 +1,8 @@
 #pragma once
+#include "devserver/gameserver/ApiError.h"
+
 #include <optional>
 #include <string>
-
-#include "devserver/gameserver/ApiError.h"
 
 namespace Devserver::Nakama {
 

@@ -1,4 +1,12 @@
 #pragma once
+#include "devserver/gameserver/AccountRegistry.h"
+#include "devserver/gameserver/ConfigDocuments.h"
+#include "devserver/gameserver/GameServerSettings.h"
+#include "devserver/gameserver/MatchRegistry.h"
+#include "devserver/gameserver/RequestRecord.h"
+#include "devserver/gameserver/SessionTokens.h"
+#include "devserver/gameserver/StorageEngine.h"
+
 #include <boost/asio/io_context.hpp>
 
 #include <atomic>
@@ -9,14 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "devserver/gameserver/AccountRegistry.h"
-#include "devserver/gameserver/ConfigDocuments.h"
-#include "devserver/gameserver/GameServerSettings.h"
-#include "devserver/gameserver/MatchRegistry.h"
-#include "devserver/gameserver/RequestRecord.h"
-#include "devserver/gameserver/SessionTokens.h"
-#include "devserver/gameserver/StorageEngine.h"
 
 namespace Devserver::Nakama {
 

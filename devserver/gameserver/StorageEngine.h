@@ -1,4 +1,6 @@
 #pragma once
+#include "devserver/gameserver/ApiError.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -6,8 +8,6 @@
 #include <tuple>
 #include <variant>
 #include <vector>
-
-#include "devserver/gameserver/ApiError.h"
 
 namespace Devserver::Nakama {
 

@@ -1,12 +1,12 @@
 #pragma once
+#include "engine/async/Scheduler.h"
+#include "engine/async/Task.h"
+
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <utility>
-
-#include "engine/async/Scheduler.h"
-#include "engine/async/Task.h"
 
 namespace Engine::Async {
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/async/AsyncOwner.h"
+#include "engine/async/Scheduler.h"
+
 #include <concepts>
 #include <coroutine>
 #include <exception>
@@ -10,9 +13,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "engine/async/AsyncOwner.h"
-#include "engine/async/Scheduler.h"
 
 namespace Engine::Async {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <coroutine>
-
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
+
+#include <coroutine>
 
 namespace Engine::Async {
 

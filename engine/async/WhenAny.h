@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/async/CompletionSource.h"
+#include "engine/async/Task.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
-
-#include "engine/async/CompletionSource.h"
-#include "engine/async/Task.h"
 
 namespace Engine::Async {
 

@@ -1,13 +1,12 @@
 #include "engine/content/Bundle.h"
 
 #include <zip.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 namespace Engine::Content {
 

@@ -1,10 +1,10 @@
 #include "engine/content/BundleCache.h"
 
-#include <cstdint>
-#include <cstdio>
-
 #include "engine/core/Console.h"
 #include "engine/net/IHttpDownloader.h"
+
+#include <cstdint>
+#include <cstdio>
 
 namespace Engine::Content {
 namespace {

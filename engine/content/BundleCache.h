@@ -1,12 +1,12 @@
 #pragma once
+#include "engine/async/Task.h"
+#include "engine/content/Bundle.h"
+#include "engine/content/IBundleSource.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "engine/async/Task.h"
-#include "engine/content/Bundle.h"
-#include "engine/content/IBundleSource.h"
 
 namespace Engine::Net {
 class IHttpDownloader;

@@ -1,12 +1,11 @@
 #include "engine/content/BundleWriter.h"
 
+#include "engine/content/Bundle.h"
+
 #include <zip.h>
-
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
-#include "engine/content/Bundle.h"
+#include <fstream>
 
 namespace Engine::Content {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/async/Task.h"
+#include "engine/content/Bundle.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "engine/async/Task.h"
-#include "engine/content/Bundle.h"
 
 namespace Engine::Content {
 

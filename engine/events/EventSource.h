@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/events/Event.h"
+
 #include <cstddef>
 #include <functional>
-
-#include "engine/events/Event.h"
 
 namespace Engine::Events {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/l10n/Locale.h"
+
 #include <optional>
 #include <vector>
-
-#include "engine/l10n/Locale.h"
 
 namespace Engine::L10n {
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "engine/l10n/ILocaleSelector.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/l10n/ILocaleSelector.h"
 
 namespace Engine::L10n {
 

@@ -1,4 +1,8 @@
 #pragma once
+#include "engine/l10n/ILocaleSelector.h"
+#include "engine/l10n/Locale.h"
+#include "engine/l10n/StringTable.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -9,10 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/l10n/ILocaleSelector.h"
-#include "engine/l10n/Locale.h"
-#include "engine/l10n/StringTable.h"
 
 namespace Engine::L10n {
 

@@ -1,5 +1,9 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/async/CompletionSource.h"
+#include "engine/async/Scheduler.h"
+#include "engine/core/Text.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,10 +23,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "engine/async/CompletionSource.h"
-#include "engine/async/Scheduler.h"
-#include "engine/core/Text.h"
 
 namespace Engine::Net {
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
-#include <filesystem>
-#include <functional>
-#include <memory>
-
 #include "engine/async/Task.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/net/IHttpDownloader.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace Engine::Net {
 

@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/net/HttpHeaders.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/net/HttpHeaders.h"
 
 namespace Engine::Net {
 

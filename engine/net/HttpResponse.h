@@ -1,9 +1,9 @@
 #pragma once
+#include "engine/net/HttpHeaders.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/net/HttpHeaders.h"
 
 namespace Engine::Net {
 

@@ -1,11 +1,11 @@
 #pragma once
-#include <filesystem>
-#include <functional>
-
 #include "engine/async/Task.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/net/IHttpTransport.h"
+
+#include <filesystem>
+#include <functional>
 
 namespace Engine::Net {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <functional>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/net/HttpHeaders.h"
+
+#include <functional>
+#include <string>
 
 namespace Engine::Net {
 

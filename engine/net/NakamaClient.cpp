@@ -1,13 +1,13 @@
 #include "engine/net/NakamaClient.h"
 
+#include "engine/net/NakamaJson.h"
+#include "engine/net/UrlEncoding.h"
+#include "engine/net/WebSocketClient.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <utility>
-
-#include "engine/net/NakamaJson.h"
-#include "engine/net/UrlEncoding.h"
-#include "engine/net/WebSocketClient.h"
 
 namespace Engine::Net {
 namespace {

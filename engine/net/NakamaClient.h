@@ -1,8 +1,4 @@
 #pragma once
-#include <map>
-#include <memory>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/net/IHttpTransport.h"
 #include "engine/net/IWebSocket.h"
@@ -10,6 +6,10 @@
 #include "engine/net/NakamaSession.h"
 #include "engine/net/NakamaSocket.h"
 #include "engine/net/NakamaStorage.h"
+
+#include <map>
+#include <memory>
+#include <string>
 
 namespace Engine::Net {
 

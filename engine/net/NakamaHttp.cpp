@@ -1,13 +1,13 @@
 #include "engine/net/NakamaHttp.h"
 
+#include "engine/core/Base64.h"
+#include "engine/net/NakamaApiError.h"
+#include "engine/net/NakamaSession.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <utility>
-
-#include "engine/core/Base64.h"
-#include "engine/net/NakamaApiError.h"
-#include "engine/net/NakamaSession.h"
 
 namespace Engine::Net {
 namespace {

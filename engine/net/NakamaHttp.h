@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/net/IHttpTransport.h"
+
+#include <memory>
+#include <string>
 
 namespace Engine::Net {
 

@@ -2,13 +2,13 @@
 // Readers for the game server's JSON, shared by the Nakama sources of this library (not for callers:
 // JSON stays inside engine/net). The server leaves out every field that holds its default, so each
 // reader gives the default for a missing or mistyped field.
+#include "engine/net/NakamaMatch.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "engine/net/NakamaMatch.h"
 
 namespace Engine::Net::NakamaJson {
 

@@ -1,14 +1,14 @@
 #include "engine/net/NakamaSessionKeeper.h"
 
+#include "engine/async/Waits.h"
+#include "engine/net/NakamaApiError.h"
+#include "engine/net/NakamaClient.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <utility>
-
-#include "engine/async/Waits.h"
-#include "engine/net/NakamaApiError.h"
-#include "engine/net/NakamaClient.h"
 
 namespace Engine::Net {
 

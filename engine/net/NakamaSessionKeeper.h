@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/async/Task.h"
+#include "engine/net/NakamaSession.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "engine/async/Task.h"
-#include "engine/net/NakamaSession.h"
 
 namespace Engine::Net {
 

@@ -1,5 +1,14 @@
 #include "engine/net/NakamaSocket.h"
 
+#include "engine/async/CompletionSource.h"
+#include "engine/async/Waits.h"
+#include "engine/async/WhenAny.h"
+#include "engine/core/Base64.h"
+#include "engine/core/Console.h"
+#include "engine/net/NakamaJson.h"
+#include "engine/net/NakamaSocketError.h"
+#include "engine/net/UrlEncoding.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -9,15 +18,6 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
-
-#include "engine/async/CompletionSource.h"
-#include "engine/async/Waits.h"
-#include "engine/async/WhenAny.h"
-#include "engine/core/Base64.h"
-#include "engine/core/Console.h"
-#include "engine/net/NakamaJson.h"
-#include "engine/net/NakamaSocketError.h"
-#include "engine/net/UrlEncoding.h"
 
 namespace Engine::Net {
 namespace {

@@ -1,15 +1,15 @@
 #pragma once
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/async/Task.h"
 #include "engine/net/IWebSocket.h"
 #include "engine/net/NakamaMatch.h"
 #include "engine/net/NakamaSession.h"
 #include "engine/net/SocketEvent.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine::Net {
 

@@ -1,11 +1,11 @@
 #include "engine/net/NakamaStorage.h"
 
+#include "engine/net/NakamaJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <utility>
-
-#include "engine/net/NakamaJson.h"
 
 namespace Engine::Net {
 namespace {

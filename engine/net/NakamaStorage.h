@@ -1,11 +1,11 @@
 #pragma once
-#include <memory>
-#include <vector>
-
 #include "engine/async/Task.h"
 #include "engine/net/NakamaHttp.h"
 #include "engine/net/NakamaSession.h"
 #include "engine/net/NakamaStorageObjects.h"
+
+#include <memory>
+#include <vector>
 
 namespace Engine::Net {
 

@@ -1,9 +1,9 @@
 #include "engine/net/SocketEvent.h"
 
+#include "engine/core/Console.h"
+
 #include <stdexcept>
 #include <string>
-
-#include "engine/core/Console.h"
 
 namespace Engine::Net::Detail {
 

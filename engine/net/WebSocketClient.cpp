@@ -1,8 +1,12 @@
 #include "engine/net/WebSocketClient.h"
 
+#include "engine/async/CompletionSource.h"
+#include "engine/core/Console.h"
+#include "engine/core/Text.h"
+
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -26,12 +30,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "engine/async/CompletionSource.h"
-#include "engine/core/Console.h"
-
-#include <fcntl.h>
-#include "engine/core/Text.h"
 
 namespace Engine::Net {
 namespace {

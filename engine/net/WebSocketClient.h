@@ -1,11 +1,11 @@
 #pragma once
-#include <cstddef>
-#include <memory>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/net/HttpHeaders.h"
 #include "engine/net/IWebSocket.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
 
 namespace Engine::Net {
 

@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/core/Math.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 class b2Body;
 class b2World;

@@ -1,17 +1,17 @@
 #include "engine/physics2d/Collider2D.h"
 
-#include <box2d/box2d.h>
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics2d/CompositeCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
 #include "engine/physics2d/internal/TransformAnchor.h"
 #include "engine/scene/GameObject.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace Engine::Physics {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+
+#include <vector>
 
 class b2Body;
 class b2Fixture;

@@ -1,12 +1,12 @@
 #include "engine/physics2d/CompositeCollider2D.h"
 
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/scene/GameObject.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
-
-#include "engine/physics2d/BoxCollider2D.h"
-#include "engine/scene/GameObject.h"
 
 namespace Engine::Physics {
 namespace {

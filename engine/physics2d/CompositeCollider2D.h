@@ -1,7 +1,7 @@
 #pragma once
-#include <cstddef>
-
 #include "engine/physics2d/Collider2D.h"
+
+#include <cstddef>
 
 namespace Engine::Physics {
 

@@ -1,12 +1,5 @@
 #include "engine/physics2d/Physics2D.h"
 
-#include <box2d/box2d.h>
-
-#include <array>
-#include <map>
-#include <memory>
-#include <vector>
-
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics2d/Collider2D.h"
@@ -15,6 +8,13 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace Engine::Physics {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
+#include "engine/core/Math.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "engine/core/Math.h"
 
 namespace Engine::Scene {
 class Scene;

@@ -1,7 +1,7 @@
 #pragma once
-#include <vector>
-
 #include "engine/physics2d/Collider2D.h"
+
+#include <vector>
 
 namespace Engine::Physics {
 

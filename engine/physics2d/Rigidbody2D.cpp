@@ -1,14 +1,14 @@
 #include "engine/physics2d/Rigidbody2D.h"
 
-#include <box2d/box2d.h>
-
-#include <numbers>
-
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics2d/internal/TransformAnchor.h"
 #include "engine/scene/GameObject.h"
+
+#include <box2d/box2d.h>
+
+#include <numbers>
 
 namespace Engine::Physics {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/platform/Screen.h"
 
-#include <algorithm>
-
 #include "engine/core/Runtime.h"
+
+#include <algorithm>
 
 namespace Engine::Platform {
 

@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Math.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace Engine::Render {
 

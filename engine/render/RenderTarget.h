@@ -1,12 +1,12 @@
 #pragma once
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixelRect.h"
 #include "engine/render/Texture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace Engine::Render {
 

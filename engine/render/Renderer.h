@@ -1,13 +1,13 @@
 #pragma once
-#include <memory>
-#include <optional>
-#include <string_view>
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Image.h"
 #include "engine/render/PixelRect.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace Engine::Render {
 

@@ -1,8 +1,8 @@
 #include "engine/render/SortingLayers.h"
 
-#include <algorithm>
-
 #include "engine/core/Runtime.h"
+
+#include <algorithm>
 
 namespace Engine::Render {
 namespace {

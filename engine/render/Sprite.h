@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-#include <string>
-
 #include "engine/core/Math.h"
 #include "engine/render/PixelRect.h"
+
+#include <memory>
+#include <string>
 
 namespace Engine::Render {
 

@@ -1,12 +1,12 @@
 #include "engine/render/SpriteDrawing.h"
 
-#include <cmath>
-
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render/Tile.h"
+
+#include <cmath>
 
 namespace Engine::Render {
 

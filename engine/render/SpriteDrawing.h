@@ -1,8 +1,8 @@
 #pragma once
-#include <cstdint>
-
 #include "engine/core/Math.h"
 #include "engine/render/Camera2D.h"
+
+#include <cstdint>
 
 namespace Engine::Render {
 

@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/render/Image.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-
-#include "engine/render/Image.h"
 
 namespace Engine::Render {
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "engine/render/Image.h"
+
 #include <map>
 #include <memory>
 #include <string>
-
-#include "engine/render/Image.h"
 
 namespace Engine::Render {
 

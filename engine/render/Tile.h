@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "engine/core/Math.h"
-#include "engine/render/Sprite.h"
 
 namespace Engine::Render {
 

@@ -1,15 +1,15 @@
 #pragma once
-#include <cstddef>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "engine/events/EventSource.h"
 #include "engine/render/Event.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine::Render {
 

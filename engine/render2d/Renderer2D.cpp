@@ -1,9 +1,9 @@
 #include "engine/render2d/Renderer2D.h"
 
-#include <algorithm>
-
 #include "engine/core/Runtime.h"
 #include "engine/render/Material.h"
+
+#include <algorithm>
 
 namespace Engine::Render {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/render/Camera2D.h"
+#include "engine/scene/Component.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/render/Camera2D.h"
-#include "engine/scene/Component.h"
 
 namespace Engine::Render {
 

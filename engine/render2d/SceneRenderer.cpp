@@ -1,11 +1,11 @@
 #include "engine/render2d/SceneRenderer.h"
 
+#include "engine/render/SortingLayers.h"
+#include "engine/render2d/Renderer2D.h"
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
-
-#include "engine/render/SortingLayers.h"
-#include "engine/render2d/Renderer2D.h"
 
 namespace Engine::Render {
 

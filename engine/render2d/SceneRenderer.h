@@ -1,7 +1,7 @@
 #pragma once
-#include <cstddef>
-
 #include "engine/render/Camera2D.h"
+
+#include <cstddef>
 
 namespace Engine::Render {
 

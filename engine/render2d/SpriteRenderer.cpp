@@ -1,10 +1,10 @@
 #include "engine/render2d/SpriteRenderer.h"
 
-#include <cmath>
-
 #include "engine/render/SpriteDrawing.h"
 #include "engine/render/Tile.h"
 #include "engine/scene/GameObject.h"
+
+#include <cmath>
 
 namespace Engine::Render {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 #include "engine/render2d/Renderer2D.h"
+
+#include <memory>
 
 namespace Engine::Render {
 

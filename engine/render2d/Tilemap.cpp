@@ -1,10 +1,10 @@
 #include "engine/render2d/Tilemap.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/render2d/Grid.h"
 #include "engine/scene/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Engine::Render {
 namespace {

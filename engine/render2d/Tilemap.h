@@ -1,14 +1,14 @@
 #pragma once
+#include "engine/core/Math.h"
+#include "engine/render/Tile.h"
+#include "engine/scene/Component.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/core/Math.h"
-#include "engine/render/Tile.h"
-#include "engine/scene/Component.h"
 
 namespace Engine::Render {
 

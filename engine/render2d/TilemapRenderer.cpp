@@ -1,10 +1,10 @@
 #include "engine/render2d/TilemapRenderer.h"
 
-#include <cmath>
-
 #include "engine/render/SpriteDrawing.h"
 #include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
+
+#include <cmath>
 
 namespace Engine::Render {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <cstddef>
-#include <vector>
-
 #include "engine/async/AsyncOwner.h"
 #include "engine/scene/Object.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace Engine::Di {
 class Container;

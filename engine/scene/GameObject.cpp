@@ -1,12 +1,12 @@
 #include "engine/scene/GameObject.h"
 
-#include <exception>
-#include <string>
-
 #include "engine/core/Console.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+
+#include <exception>
+#include <string>
 
 namespace Engine::Scene {
 

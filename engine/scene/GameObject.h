@@ -1,4 +1,8 @@
 #pragma once
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -6,10 +10,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "engine/scene/Component.h"
-#include "engine/scene/Object.h"
-#include "engine/scene/Transform.h"
 
 namespace Engine::Scene {
 

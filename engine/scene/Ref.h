@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Assert.h"
+#include "engine/scene/Object.h"
+
 #include <cstddef>
 #include <memory>
 #include <type_traits>
-
-#include "engine/core/Assert.h"
-#include "engine/scene/Object.h"
 
 namespace Engine::Scene {
 

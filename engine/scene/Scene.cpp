@@ -1,11 +1,11 @@
 #include "engine/scene/Scene.h"
 
-#include <exception>
-
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+
+#include <exception>
 
 namespace Engine::Scene {
 

@@ -1,19 +1,20 @@
 #include "engine/scene/SceneManager.h"
 
-#include <cxxabi.h>
-#include <algorithm>
-#include <cassert>
-#include <cstdlib>
-#include <exception>
-#include <typeinfo>
-#include <unordered_set>
-
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+#include <unordered_set>
 
 namespace Engine::Scene {
 namespace {

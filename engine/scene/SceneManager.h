@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/core/Math.h"
+#include "engine/scene/Scene.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,13 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/scene/Scene.h"
-
 namespace Engine {
 class Runtime;
 }
-
 namespace Engine::Di {
 class Container;
 }

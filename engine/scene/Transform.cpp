@@ -1,10 +1,10 @@
 #include "engine/scene/Transform.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace Engine::Scene {
 namespace {

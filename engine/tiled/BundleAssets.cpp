@@ -1,10 +1,10 @@
 #include "engine/tiled/BundleAssets.h"
 
-#include <set>
-
 #include "engine/core/Console.h"
 #include "engine/core/Text.h"
 #include "engine/tiled/MapTemplate.h"
+
+#include <set>
 
 namespace Engine::Tiled {
 namespace {

@@ -1,13 +1,13 @@
 #pragma once
+#include "engine/content/Bundle.h"
+#include "engine/tiled/TiledAssets.h"
+#include "engine/tiled/TmxImporter.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/content/Bundle.h"
-#include "engine/tiled/TiledAssets.h"
-#include "engine/tiled/TmxImporter.h"
 
 namespace Engine::Tiled {
 

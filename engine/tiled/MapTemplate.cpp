@@ -1,14 +1,5 @@
 #include "engine/tiled/MapTemplate.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <map>
-#include <numbers>
-#include <optional>
-#include <string_view>
-
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/PolygonCollider2D.h"
@@ -20,6 +11,15 @@
 #include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <string_view>
 
 namespace Engine::Tiled {
 namespace {

@@ -1,13 +1,13 @@
 #pragma once
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/render/TextureAsset.h"
 #include "engine/render/Tile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tiled/TmxImporter.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine::Tiled {
 

@@ -1,13 +1,13 @@
 #pragma once
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render/Tile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tiled/TiledMap.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine::Tiled {
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-#include <string>
-
 #include "engine/scene/Component.h"
 #include "engine/tiled/TiledMap.h"
+
+#include <memory>
+#include <string>
 
 namespace Engine::Tiled {
 

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-
-#include <pugixml.hpp>
 
 namespace Engine::Tiled {
 namespace {

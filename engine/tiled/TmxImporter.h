@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/tiled/TiledMap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -7,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/tiled/TiledMap.h"
 
 namespace Engine::Tiled {
 

@@ -1,8 +1,8 @@
 #include "engine/time/Time.h"
 
-#include <algorithm>
-
 #include "engine/core/Runtime.h"
+
+#include <algorithm>
 
 namespace Engine::Time {
 namespace {

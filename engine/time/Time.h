@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/time/Clock.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "engine/time/Clock.h"
 
 namespace Engine::Time {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
-
 #include "engine/ui/Action.h"
 #include "engine/ui/TextElement.h"
+
+#include <string>
 
 namespace Engine::Ui {
 

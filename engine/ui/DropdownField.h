@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/ui/VisualElement.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/ui/VisualElement.h"
 
 namespace Engine::Ui {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <string>
-
 #include "engine/ui/TextElement.h"
+
+#include <string>
 
 namespace Engine::Ui {
 

@@ -1,13 +1,13 @@
 #pragma once
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "engine/render/Event.h"
 #include "engine/ui/StyleTypes.h"
 #include "engine/ui/VisualElement.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Engine::Render {
 class Renderer;

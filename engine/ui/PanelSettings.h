@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/core/Math.h"
+
 #include <memory>
 #include <string>
-
-#include "engine/core/Math.h"
 
 namespace Engine::Ui {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <memory>
-
 #include "engine/ui/VisualElement.h"
+
+#include <memory>
 
 namespace Engine::Ui {
 

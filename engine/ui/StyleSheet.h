@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/ui/StyleTypes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/ui/StyleTypes.h"
 
 namespace Engine::Ui {
 

@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Math.h"
+#include "engine/render/Fonts.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "engine/core/Math.h"
-#include "engine/render/Fonts.h"
 
 namespace Engine::Render {
 struct Image;

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/ui/VisualElement.h"
+
 #include <cstddef>
 #include <string>
-
-#include "engine/ui/VisualElement.h"
 
 namespace Engine::Ui {
 

@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/render/Event.h"
+#include "engine/ui/VisualElement.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/render/Event.h"
-#include "engine/ui/VisualElement.h"
 
 namespace Engine::Render {
 class Window;

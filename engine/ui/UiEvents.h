@@ -1,9 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <string>
-
 #include "engine/core/Math.h"
 #include "engine/render/Event.h"
+
+#include <cstdint>
+#include <string>
 
 namespace Engine::Ui {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <cstddef>
-
 #include "engine/render/Event.h"
+
+#include <cstddef>
 
 namespace Engine::Render {
 class Window;

@@ -1,4 +1,9 @@
 #pragma once
+#include "engine/core/Math.h"
+#include "engine/render/PixelRect.h"
+#include "engine/ui/StyleTypes.h"
+#include "engine/ui/UiEvents.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +13,6 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include "engine/core/Math.h"
-#include "engine/render/PixelRect.h"
-#include "engine/ui/StyleTypes.h"
-#include "engine/ui/UiEvents.h"
 
 namespace Engine::Ui {
 

@@ -1,11 +1,11 @@
 #pragma once
+#include "engine/ui/VisualElement.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/ui/VisualElement.h"
 
 namespace Engine::Ui {
 

@@ -1,16 +1,5 @@
 // From launch to the hub: the real composition, scenes and screens, headless, against the devserver
 // on loopback. The frames run on a manual clock; the network runs in real time beside them.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
 #include "devserver/gameserver/GameServer.h"
@@ -31,6 +20,17 @@
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "tests/support/FrameHarness.h"
 #include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 

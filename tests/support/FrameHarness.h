@@ -1,13 +1,13 @@
 #pragma once
-#include <functional>
-#include <memory>
-#include <string_view>
-
 #include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Clock.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
 
 namespace TestSupport {
 

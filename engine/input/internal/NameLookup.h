@@ -1,8 +1,9 @@
 #pragma once
+#include "engine/core/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include "engine/core/Text.h"
 
 namespace Engine::Input::Internal {
 

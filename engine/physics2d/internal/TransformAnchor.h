@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
-
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
+
+#include <memory>
 
 namespace Engine::Physics {
 

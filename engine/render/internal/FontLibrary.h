@@ -1,12 +1,12 @@
 #pragma once
 // Shared by engine_render's own sources only.
+#include "engine/render/Fonts.h"
+
 #include <SDL_ttf.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/render/Fonts.h"
 
 namespace Engine::Render::Internal {
 

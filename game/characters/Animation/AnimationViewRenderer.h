@@ -1,11 +1,10 @@
 #pragma once
+#include "engine/core/Math.h"
 #include "game/characters/Animation/AnimationViewSo.h"
 
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace Characters {
 class PlayerInput;

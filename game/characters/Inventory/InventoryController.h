@@ -1,11 +1,10 @@
 #pragma once
+#include "engine/input/ActionEvent.h"
 #include "game/characters/Inventory/ChangeWeaponEvent.h"
 #include "game/characters/Inventory/Items.h"
 
 #include <array>
 #include <vector>
-
-#include "engine/input/ActionEvent.h"
 
 namespace Characters {
 class PlayerInput;

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/scene/Object.h"
+
 #include <concepts>
 #include <cstring>
 #include <functional>
@@ -9,8 +11,6 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
-
-#include "engine/scene/Object.h"
 
 namespace Services {
 

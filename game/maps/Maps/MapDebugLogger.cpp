@@ -1,8 +1,5 @@
 #include "game/maps/Maps/MapDebugLogger.h"
 
-#include <utility>
-#include <vector>
-
 #include "engine/content/Bundle.h"
 #include "engine/render/Material.h"
 #include "engine/render/TextureAsset.h"
@@ -14,6 +11,9 @@
 #include "engine/tiled/TiledMapInstance.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
+
+#include <utility>
+#include <vector>
 
 namespace Maps {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/tiled/TiledMap.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "engine/tiled/TiledMap.h"
 
 namespace Engine::Content {
 class Bundle;

@@ -1,13 +1,13 @@
 #include "game/maps/Maps/MapObjectFinder.h"
 
+#include "engine/core/Text.h"
+#include "engine/tiled/TiledMapInstance.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <random>
-
-#include "engine/core/Text.h"
-#include "engine/tiled/TiledMapInstance.h"
 
 namespace Maps {
 namespace {

@@ -1,13 +1,13 @@
 #pragma once
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "engine/tiled/TiledMap.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Ref.h"
-#include "engine/tiled/TiledMap.h"
 
 namespace Maps {
 

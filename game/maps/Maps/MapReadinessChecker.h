@@ -1,11 +1,11 @@
 #pragma once
-#include <string_view>
-#include <vector>
-
 #include "engine/async/Task.h"
 #include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+
+#include <string_view>
+#include <vector>
 
 namespace Maps {
 

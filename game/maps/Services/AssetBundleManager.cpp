@@ -1,7 +1,5 @@
 #include "game/maps/Services/AssetBundleManager.h"
 
-#include <algorithm>
-
 #include "engine/content/BundleCache.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/PersistentDataPath.h"
@@ -9,6 +7,8 @@
 #include "game/core/Utils/Format.h"
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/BundleUrl.h"
+
+#include <algorithm>
 
 namespace Services {
 

@@ -1,13 +1,13 @@
 #pragma once
+#include "engine/content/IBundleSource.h"
+#include "game/maps/interfaces/IAssetBundleManager.h"
+
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/content/IBundleSource.h"
-#include "game/maps/interfaces/IAssetBundleManager.h"
 
 namespace Services {
 

@@ -1,9 +1,9 @@
 #include "game/maps/Services/BundleUrl.h"
 
-#include <cctype>
-
 #include "engine/core/Text.h"
 #include "game/core/Endpoints/MetaserverConfig.h"
+
+#include <cctype>
 
 namespace Services {
 

@@ -1,14 +1,14 @@
 #pragma once
-#include <map>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "engine/content/IBundleSource.h"
 #include "engine/tiled/TiledAssets.h"
 #include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/maps/interfaces/IAssetBundleManager.h"
 #include "game/maps/interfaces/IMapLoaderService.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace Services {
 

@@ -1,9 +1,9 @@
 #pragma once
+#include "game/maps/interfaces/IMapReadyGate.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
-
-#include "game/maps/interfaces/IMapReadyGate.h"
 
 namespace Services {
 

@@ -1,14 +1,14 @@
 #pragma once
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/MapLoadedEvent.h"
 #include "game/maps/interfaces/IMapStreamingHandler.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace Services {
 

@@ -1,13 +1,13 @@
 #pragma once
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "engine/render2d/Tilemap.h"
 #include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/maps/interfaces/IChunkProvider.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Maps::Streaming {
 

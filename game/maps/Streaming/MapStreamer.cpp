@@ -1,15 +1,15 @@
 #include "game/maps/Streaming/MapStreamer.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <vector>
-
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace Maps::Streaming {
 namespace {

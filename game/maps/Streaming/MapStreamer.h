@@ -1,16 +1,16 @@
 #pragma once
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "game/core/Events/IEventBus.h"
+#include "game/core/Events/PlayerSpawnedEvent.h"
+#include "game/maps/interfaces/IChunkProvider.h"
+
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "engine/scene/Component.h"
-#include "engine/scene/Ref.h"
-#include "game/core/Events/IEventBus.h"
-#include "game/core/Events/PlayerSpawnedEvent.h"
-#include "game/maps/interfaces/IChunkProvider.h"
 
 namespace Maps::Streaming {
 

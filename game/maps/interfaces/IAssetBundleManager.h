@@ -1,11 +1,11 @@
 #pragma once
-#include <functional>
-#include <memory>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/content/Bundle.h"
 #include "game/maps/interfaces/ContentCatalog.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace Interfaces {
 

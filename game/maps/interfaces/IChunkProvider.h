@@ -1,12 +1,12 @@
 #pragma once
-#include <cstdint>
-#include <functional>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/core/Math.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
 
 namespace Maps::Streaming {
 

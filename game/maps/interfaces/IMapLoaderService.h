@@ -1,13 +1,13 @@
 #pragma once
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "game/maps/interfaces/ContentCatalog.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace Interfaces {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/async/Task.h"
+
 #include <cstddef>
 #include <functional>
-
-#include "engine/async/Task.h"
 
 namespace Interfaces {
 

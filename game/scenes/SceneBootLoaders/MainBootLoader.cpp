@@ -1,10 +1,5 @@
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 
-#include <exception>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "engine/async/CompletionSource.h"
 #include "engine/di/Container.h"
 #include "engine/net/NakamaSession.h"
@@ -24,6 +19,11 @@
 #include "game/screens/Auth/AuthScreenController.h"
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace SceneBootLoaders {
 

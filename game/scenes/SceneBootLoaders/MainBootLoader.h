@@ -1,10 +1,10 @@
 #pragma once
-#include <memory>
-#include <string>
-
 #include "engine/async/Task.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+
+#include <memory>
+#include <string>
 
 namespace Interfaces {
 class IMapLoaderService;

@@ -1,9 +1,9 @@
 #pragma once
-#include <optional>
-
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+
+#include <optional>
 
 namespace Engine::Physics {
 class Collider2D;

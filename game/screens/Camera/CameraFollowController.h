@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/screens/Camera/FollowCamera.h"
 
 #include <memory>
 
@@ -14,8 +15,6 @@ class IEventBus;
 }
 
 namespace Ui::Control {
-
-class FollowCamera;
 
 // Points the follow camera at the local player's object when one is spawned and releases it when the
 // local player goes away, learning of both from the event bus. Subscribed while enabled (a bus missing

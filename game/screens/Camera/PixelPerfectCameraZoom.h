@@ -2,6 +2,7 @@
 #include "engine/async/Task.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/screens/Camera/PixelPerfectCamera.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,8 +16,6 @@ class IConfigService;
 }
 
 namespace Ui::Control {
-
-class PixelPerfectCamera;
 
 // Zooms the pixel-perfect camera in whole steps of its assets pixels per unit on the UI map's ZoomIn
 // and ZoomOut actions (each press once, when it starts), within the bounds and with the step of the

@@ -1,13 +1,13 @@
 #include "game/screens/Responsive/MobileControls.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/events/EventSource.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Object.h"
 #include "game/screens/Responsive/JoystickUIController.h"
 #include "game/screens/Responsive/MobileButtonsUIController.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Ui::Control {
 namespace {

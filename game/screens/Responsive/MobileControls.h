@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Math.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-
-#include "engine/core/Math.h"
 
 namespace Engine::Events {
 class IEventSource;

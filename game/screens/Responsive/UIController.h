@@ -1,11 +1,10 @@
 #pragma once
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/screens/Responsive/JoystickUIController.h"
+#include "game/screens/Responsive/MobileButtonsUIController.h"
 
 namespace Ui::Control {
-
-class JoystickUIController;
-class MobileButtonsUIController;
 
 // The canvas UI's device adapter of a map scene. On a handheld device it activates the landscape or
 // the portrait layout object after the screen's shape (re-checked every frame on a size change) and,

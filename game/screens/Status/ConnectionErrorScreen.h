@@ -1,7 +1,7 @@
 #pragma once
-#include <memory>
-
 #include "game/screens/Common/ScreenController.h"
+
+#include <memory>
 
 namespace Interfaces {
 class IThemeService;

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/SessionTokens.h"
 #include "engine/core/Base64.h"
 #include "engine/core/Uuid.h"
 #include "tests/devserver/gameserver/GameServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace DevserverTests {
 namespace {

@@ -1,10 +1,5 @@
 // The server's documents and match bodies read with the client's own records and codec, and the client's
 // bodies read by the server: both sides of the wire agree.
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "devserver/gameserver/ConfigDocuments.h"
 #include "devserver/gameserver/GameServerSettings.h"
 #include "devserver/gameserver/MatchCodec.h"
@@ -17,7 +12,11 @@
 #include "game/match/Protocol/Data/DeltaUpdateData.h"
 #include "game/match/Protocol/Data/WorldSnapshotData.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <bit>
-
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/MatchCodec.h"
 #include "devserver/gameserver/RealtimeEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
+#include "devserver/gameserver/GameServer.h"
+#include "tests/devserver/gameserver/TestClient.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "devserver/gameserver/GameServer.h"
-#include "tests/devserver/gameserver/TestClient.h"
 
 namespace DevserverTests {
 

@@ -1,12 +1,10 @@
 // The match loop driven tick by tick, without a timer or a socket.
-#include <gtest/gtest.h>
-
-#include <boost/asio/io_context.hpp>
-
 #include "devserver/gameserver/Encoding.h"
 #include "devserver/gameserver/RaidMatch.h"
 #include "engine/core/Base64.h"
 
+#include <gtest/gtest.h>
+#include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
 namespace {

@@ -1,3 +1,7 @@
+#include "devserver/gameserver/Encoding.h"
+#include "engine/core/Base64.h"
+#include "tests/devserver/gameserver/GameServerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,10 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include "devserver/gameserver/Encoding.h"
-#include "engine/core/Base64.h"
-#include "tests/devserver/gameserver/GameServerFixture.h"
 
 namespace DevserverTests {
 namespace {

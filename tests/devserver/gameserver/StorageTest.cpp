@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "devserver/gameserver/Encoding.h"
 #include "engine/core/Base64.h"
 #include "tests/devserver/gameserver/GameServerFixture.h"
+
+#include <gtest/gtest.h>
 
 namespace DevserverTests {
 namespace {

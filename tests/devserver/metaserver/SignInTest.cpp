@@ -1,11 +1,10 @@
 #include "tests/devserver/metaserver/MetaserverFixture.h"
+#include "tests/support/CaseNames.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "tests/support/CaseNames.h"
 
 namespace Devserver::Meta::Testing {
 namespace {

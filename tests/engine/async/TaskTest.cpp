@@ -1,3 +1,11 @@
+#include "engine/async/CompletionSource.h"
+#include "engine/async/Task.h"
+#include "engine/async/Waits.h"
+#include "engine/async/WhenAny.h"
+#include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
+#include "engine/time/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,14 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/async/CompletionSource.h"
-#include "engine/async/Task.h"
-#include "engine/async/Waits.h"
-#include "engine/async/WhenAny.h"
-#include "engine/core/Console.h"
-#include "engine/core/Runtime.h"
-#include "engine/time/Time.h"
 
 namespace {
 

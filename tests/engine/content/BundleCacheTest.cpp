@@ -1,3 +1,9 @@
+#include "engine/async/Scheduler.h"
+#include "engine/content/BundleCache.h"
+#include "engine/content/BundleWriter.h"
+#include "engine/net/HttpClient.h"
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -8,12 +14,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-#include "engine/async/Scheduler.h"
-#include "engine/content/BundleCache.h"
-#include "engine/content/BundleWriter.h"
-#include "engine/net/HttpClient.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+#include "engine/content/Bundle.h"
+#include "engine/content/BundleWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/content/Bundle.h"
-#include "engine/content/BundleWriter.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "engine/core/Console.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
-
-#include "engine/core/Console.h"
 
 namespace {
 

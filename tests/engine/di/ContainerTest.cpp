@@ -1,10 +1,10 @@
+#include "engine/di/Container.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/di/Container.h"
 
 namespace {
 

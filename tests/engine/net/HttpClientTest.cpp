@@ -1,4 +1,8 @@
+#include "engine/async/Scheduler.h"
 #include "engine/net/HttpClient.h"
+#include "tests/engine/net/NetTestSupport.h"
+#include "tests/engine/net/SequentialHttpServer.h"
+#include "tests/engine/net/TestCertificate.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -14,11 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/async/Scheduler.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/engine/net/SequentialHttpServer.h"
-#include "tests/engine/net/TestCertificate.h"
 
 namespace Engine::Net {
 namespace {

@@ -1,4 +1,9 @@
+#include "engine/async/Scheduler.h"
+#include "engine/core/Base64.h"
+#include "engine/net/NakamaApiError.h"
 #include "engine/net/NakamaClient.h"
+#include "engine/net/NakamaSession.h"
+#include "engine/net/NakamaSessionKeeper.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,12 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/async/Scheduler.h"
-#include "engine/core/Base64.h"
-#include "engine/net/NakamaApiError.h"
-#include "engine/net/NakamaSession.h"
-#include "engine/net/NakamaSessionKeeper.h"
 
 namespace Engine::Net {
 namespace {

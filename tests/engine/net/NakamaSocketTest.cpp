@@ -1,23 +1,8 @@
-#include "engine/core/Runtime.h"
-#include "engine/net/NakamaSocket.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
-#include <atomic>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "engine/async/CompletionSource.h"
 #include "engine/async/Scheduler.h"
 #include "engine/core/Base64.h"
+#include "engine/core/Runtime.h"
+#include "engine/net/NakamaSocket.h"
 #include "engine/net/NakamaSocketError.h"
 #include "engine/net/UrlEncoding.h"
 #include "engine/net/WebSocketClient.h"
@@ -25,6 +10,19 @@
 #include "engine/time/Time.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/engine/net/ScenarioServer.h"
+
+#include <gtest/gtest.h>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace Engine::Net {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
-#include <chrono>
-#include <thread>
-
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
+
+#include <chrono>
+#include <thread>
 
 namespace Engine::Net::Testing {
 

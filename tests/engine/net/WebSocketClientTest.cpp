@@ -1,7 +1,10 @@
+#include "engine/async/Scheduler.h"
 #include "engine/net/WebSocketClient.h"
+#include "tests/engine/net/NetTestSupport.h"
+#include "tests/engine/net/ScenarioServer.h"
+#include "tests/engine/net/TestCertificate.h"
 
 #include <gtest/gtest.h>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -16,11 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/async/Scheduler.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/engine/net/ScenarioServer.h"
-#include "tests/engine/net/TestCertificate.h"
 
 namespace Engine::Net {
 namespace {

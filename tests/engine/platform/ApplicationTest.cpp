@@ -1,7 +1,7 @@
-#include "engine/platform/Application.h"
-
 #include "engine/core/Console.h"
+#include "engine/platform/Application.h"
 #include "tests/engine/platform/ScopedEnvironment.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,6 @@
 
 #include <string>
 #include <vector>
-
-#include "tests/support/CaseNames.h"
 
 namespace {
 

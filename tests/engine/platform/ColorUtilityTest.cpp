@@ -1,12 +1,11 @@
 #include "engine/platform/ColorUtility.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <string>
-
-#include "tests/support/CaseNames.h"
 
 namespace {
 

@@ -1,21 +1,18 @@
-#include "engine/platform/Preferences.h"
-
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/PersistentDataPath.h"
+#include "engine/platform/Preferences.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "tests/support/CaseNames.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 
 namespace Engine::Render {
 namespace {

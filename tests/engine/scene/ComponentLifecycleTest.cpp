@@ -1,13 +1,13 @@
-#include <stdexcept>
-
-#include <gtest/gtest.h>
-
 #include "engine/core/Console.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/Recorder.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace SceneTests {
 namespace {

@@ -1,10 +1,10 @@
-#include <string>
-#include <vector>
+#include "engine/scene/GameObject.h"
+#include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/GameObject.h"
-#include "tests/support/FrameHarness.h"
+#include <string>
+#include <vector>
 
 namespace {
 

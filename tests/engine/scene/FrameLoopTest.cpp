@@ -1,9 +1,3 @@
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
 #include "engine/async/Waits.h"
@@ -16,6 +10,12 @@
 #include "tests/engine/scene/Recorder.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace SceneTests {
 namespace {

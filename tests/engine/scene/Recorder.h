@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 
 namespace SceneTests {
 

@@ -1,9 +1,3 @@
-#include <algorithm>
-#include <memory>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
@@ -12,6 +6,12 @@
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/Recorder.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace SceneTests {
 namespace {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Console.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "tests/engine/scene/Recorder.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
 
 namespace SceneTests {
 namespace {

@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/render/Image.h"
+#include "engine/tiled/TmxImporter.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,9 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/render/Image.h"
-#include "engine/tiled/TmxImporter.h"
 
 namespace TiledFixtures {
 

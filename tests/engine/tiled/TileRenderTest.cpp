@@ -1,14 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Window.h"
@@ -19,6 +8,17 @@
 #include "engine/tiled/MapTemplate.h"
 #include "tests/engine/tiled/MapFixtures.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 

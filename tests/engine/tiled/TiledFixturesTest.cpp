@@ -1,16 +1,6 @@
 // The maps under fixtures/ are small documents of the map editor, each showing one thing the editor
 // draws; these tests import them, render them whole and compare pixels with what the editor shows.
 // The rendered pictures are written beside the test program (tiled_fixture_*.png) for people to look at.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Window.h"
@@ -20,6 +10,16 @@
 #include "engine/tiled/MapTemplate.h"
 #include "engine/tiled/TiledMapInstance.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 

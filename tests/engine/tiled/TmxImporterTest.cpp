@@ -1,3 +1,5 @@
+#include "engine/tiled/TmxImporter.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -6,8 +8,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "engine/tiled/TmxImporter.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "engine/core/Runtime.h"
+#include "engine/time/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "engine/core/Runtime.h"
-#include "engine/time/Time.h"
 
 namespace {
 

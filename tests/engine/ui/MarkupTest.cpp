@@ -1,5 +1,3 @@
-#include "engine/ui/VisualTreeAsset.h"
-
 #include "engine/core/Console.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Button.h"
@@ -7,11 +5,11 @@
 #include "engine/ui/PanelSettings.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UiResources.h"
+#include "engine/ui/VisualTreeAsset.h"
 #include "tests/engine/ui/UiFixtures.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/support/CaseNames.h"
 
 namespace Engine::Ui {
 namespace {

@@ -1,16 +1,14 @@
-#include "engine/ui/StyleSheet.h"
-
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/PanelSettings.h"
+#include "engine/ui/StyleSheet.h"
 #include "engine/ui/VisualElement.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "tests/support/CaseNames.h"
 
 namespace Engine::Ui {
 namespace {

@@ -7,14 +7,13 @@
 #include "game/backend/Interfaces/Models/ModelJson.h"
 #include "game/backend/Interfaces/Models/RaidResult.h"
 #include "game/backend/Interfaces/Models/StashItem.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
-
-#include "tests/support/CaseNames.h"
 
 namespace BackendTests {
 namespace {

@@ -1,12 +1,12 @@
-#include "game/core/Endpoints/EndpointSettings.h"
-
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "game/core/Endpoints/BackendConfig.h"
+#include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Endpoints/MetaserverConfig.h"
 #include "game/core/Endpoints/NakamaConfig.h"
 #include "game/core/Logging/Logger.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "tests/support/CaseNames.h"
 
 namespace {
 

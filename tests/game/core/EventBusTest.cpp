@@ -1,14 +1,13 @@
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/Events/EventBus.h"
 #include "game/core/Events/MatchIdChangedEvent.h"
 #include "game/core/Events/PlayerLeftEvent.h"
 #include "game/core/Events/RaidEntryDismissedEvent.h"
 #include "game/core/Events/RaidEntryRequestedEvent.h"
+#include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
-#include "tests/support/FrameHarness.h"
 
 #include <memory>
 #include <stdexcept>

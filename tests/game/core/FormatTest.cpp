@@ -1,4 +1,5 @@
 #include "game/core/Utils/Format.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-
-#include "tests/support/CaseNames.h"
 
 namespace {
 

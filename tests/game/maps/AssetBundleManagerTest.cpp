@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "engine/async/Scheduler.h"
 #include "engine/core/Runtime.h"
 #include "game/core/Endpoints/EndpointSettings.h"
@@ -13,6 +6,13 @@
 #include "game/maps/Services/BundleUrl.h"
 #include "tests/game/maps/MapsTestSupport.h"
 #include "tests/support/CaseNames.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,14 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <thread>
-
-#include <nlohmann/json.hpp>
-
 #include "devserver/metaserver/Metaserver.h"
 #include "engine/content/Bundle.h"
 #include "engine/content/BundleCache.h"
@@ -28,6 +17,16 @@
 #include "tests/game/maps/MapsTestSupport.h"
 #include "tests/support/FrameHarness.h"
 #include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 

@@ -1,12 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/async/Scheduler.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/platform/Preferences.h"
@@ -21,6 +12,13 @@
 #include "tests/game/maps/MapsTestSupport.h"
 #include "tests/support/FakeMetaserver.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
 
 namespace {
 

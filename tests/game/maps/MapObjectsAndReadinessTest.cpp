@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <string>
-
 #include "engine/render2d/Tilemap.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tiled/TiledMapInstance.h"
@@ -13,6 +7,12 @@
 #include "tests/game/maps/MapsTestSupport.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -1,16 +1,16 @@
 #pragma once
-#include <map>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "engine/async/CompletionSource.h"
 #include "engine/content/BundleWriter.h"
 #include "engine/content/IBundleSource.h"
 #include "game/core/Logging/ILogger.h"
 #include "game/core/Logging/Logger.h"
 #include "game/maps/interfaces/ContentCatalog.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace MapsTest {
 

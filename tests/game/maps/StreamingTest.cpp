@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "engine/di/Container.h"
 #include "engine/render2d/Grid.h"
 #include "engine/render2d/Tilemap.h"
@@ -15,6 +10,11 @@
 #include "game/maps/Streaming/MapStreamer.h"
 #include "tests/game/maps/MapsTestSupport.h"
 #include "tests/support/FrameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 

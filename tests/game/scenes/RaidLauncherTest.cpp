@@ -1,12 +1,13 @@
-#include "game/scenes/RaidLauncher/RaidLauncher.h"
-
 #include "engine/async/Task.h"
 #include "engine/core/Console.h"
 #include "engine/time/Time.h"
 #include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/match/interfaces/IMatchmakingService.h"
+#include "game/scenes/RaidLauncher/RaidLauncher.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/FakeMatchmakingService.h"
+#include "tests/support/FakeMetaserver.h"
 #include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "tests/support/CaseNames.h"
-#include "tests/support/FakeMetaserver.h"
 
 namespace {
 

@@ -5,12 +5,11 @@
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Overlays/IProfileOverlay.h"
 #include "tests/game/screens/ScreenFixture.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "tests/support/CaseNames.h"
 
 namespace ScreensTest {
 namespace {

@@ -1,10 +1,10 @@
 // libFuzzer entry point: a downloaded bundle is outside input. Opening it either succeeds within the
 // limits or throws BundleError; reading every listed asset does the same.
+#include "engine/content/Bundle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "engine/content/Bundle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Engine::Content::BundleLimits limits;

@@ -1,10 +1,10 @@
 // libFuzzer entry point: a map file from a downloaded bundle is outside input. The importer must either
 // make a map or throw ImportFailed, within its limits, whatever the bytes.
+#include "engine/tiled/TmxImporter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "engine/tiled/TmxImporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
