@@ -5,8 +5,7 @@
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
 #include "engine/scene/SceneManager.h"
-#include "game/characters/interfaces/ILocalPlayerController.h"
-#include "game/characters/interfaces/IRemotePlayerController.h"
+#include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Events/LocalPlayerDespawnedEvent.h"
 #include "game/core/Events/PlayerSpawnedEvent.h"
 #include "game/core/Logging/Logger.h"
@@ -19,20 +18,6 @@ namespace Network {
 
 using Engine::Scene::GameObject;
 using Logging::Logger;
-
-namespace {
-
-// Enables or disables the component that implements a controller interface; skipped when absent.
-template <typename TController>
-void SetControllerEnabled(GameObject& player, bool enabled) {
-    if (auto* controller = player.GetComponent<TController>()) {
-        if (auto* component = dynamic_cast<Engine::Scene::Component*>(controller)) {
-            component->SetEnabled(enabled);
-        }
-    }
-}
-
-}  // namespace
 
 void PlayerSpawnManager::Inject(Engine::Di::Container& sceneContainer) {
     networkingManager = sceneContainer.TryResolve<Interfaces::INetworkingManager>();
@@ -203,8 +188,7 @@ void PlayerSpawnManager::ApplyLayer(GameObject& player, const char* layerName) {
 }
 
 void PlayerSpawnManager::ApplyControllerState(GameObject& player, bool isLocal, bool ready) {
-    SetControllerEnabled<Interfaces::ILocalPlayerController>(player, isLocal && ready);
-    SetControllerEnabled<Interfaces::IRemotePlayerController>(player, !isLocal && ready);
+    Characters::SetPlayerControllersEnabled(player, isLocal && ready, !isLocal && ready);
 }
 
 void PlayerSpawnManager::OnMapReady() {

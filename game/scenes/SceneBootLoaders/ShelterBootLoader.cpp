@@ -10,8 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "game/backend/Interfaces/IMetaserverService.h"
 #include "game/backend/Interfaces/IPlayerProgressService.h"
-#include "game/characters/interfaces/ILocalPlayerController.h"
-#include "game/characters/interfaces/IRemotePlayerController.h"
+#include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Data/PlayerProgress.h"
 #include "game/core/Data/ShelterObjectData.h"
 #include "game/core/Events/IEventBus.h"
@@ -43,15 +42,6 @@ using Logging::Logger;
 
 constexpr const char* SHELTER_LOCATION_TYPE = "shelter";
 constexpr const char* LOCAL_PLAYER_LAYER = "LocalPlayer";
-
-template <typename TController>
-void SetControllerEnabled(GameObject& player, bool enabled) {
-    if (auto* controller = player.GetComponent<TController>()) {
-        if (auto* component = dynamic_cast<Engine::Scene::Component*>(controller)) {
-            component->SetEnabled(enabled);
-        }
-    }
-}
 
 std::string Describe(Engine::Vector3 position) {
     return Utils::Format("({0:F2}, {1:F2}, {2:F2})", position.x, position.y, position.z);
@@ -203,8 +193,7 @@ void ShelterBootLoader::SpawnPlayer() {
     } else {
         Logger::Warning("DI контейнер недоступен — зависимости игрока не настроены", TAG);
     }
-    SetControllerEnabled<Interfaces::ILocalPlayerController>(*player, true);
-    SetControllerEnabled<Interfaces::IRemotePlayerController>(*player, false);
+    Characters::SetPlayerControllersEnabled(*player, true, false);
     if (const int layer = Engine::Physics::Physics2D::NameToLayer(LOCAL_PLAYER_LAYER); layer >= 0) {
         player->SetLayer(layer);
     }

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/screens/Quest/QuestModalController.h"
 
 #include <memory>
@@ -55,12 +56,11 @@ class ShelterBootLoader final : public Engine::Scene::Component {
 public:
     static constexpr const char* TAG = "ShelterBootLoader";
     static constexpr const char* DefaultShelterSlug = "shelter";
-    static constexpr const char* PLAYER_TEMPLATE = "Player";
 
     void Inject(Engine::Di::Container& container) override;
 
     // Designer settings.
-    std::string playerPrefab = PLAYER_TEMPLATE;
+    std::string playerPrefab = Characters::PLAYER_TEMPLATE_NAME;
     Engine::Scene::Ref<Engine::Scene::Transform> spawnPoint;
     Engine::Scene::Ref<Shelter::ShelterCatalog> shelterCatalog;
     // Parent of the restored shelter objects.
