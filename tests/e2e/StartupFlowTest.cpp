@@ -15,6 +15,7 @@
 #include "engine/scene/Object.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/UiRuntime.h"
+#include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
@@ -276,6 +277,15 @@ TEST_F(StartupFlow, HubStartEntersTheShelterWithItsMapAndThePlayer) {
     EXPECT_EQ(client.harness->Scenes().ActiveScene().Name(), "Shelter");
     ASSERT_NE(boot->LoadedMap(), nullptr) << "the shelter's map did not load";
     EXPECT_EQ(boot->PlayerInstance()->Name(), "LocalPlayer");
+    // The player is driven from this client: the local controller runs, the remote one does not.
+    auto* local = dynamic_cast<Engine::Scene::Component*>(
+        boot->PlayerInstance()->GetComponent<Interfaces::ILocalPlayerController>());
+    ASSERT_NE(local, nullptr);
+    EXPECT_TRUE(local->IsActiveAndEnabled());
+    if (auto* remote = dynamic_cast<Engine::Scene::Component*>(
+            boot->PlayerInstance()->GetComponent<Interfaces::IRemotePlayerController>())) {
+        EXPECT_FALSE(remote->IsActiveAndEnabled());
+    }
     EXPECT_TRUE(console.Contains("AB карта 'shelter' загружена и помещена в сцену"));
     // The shelter is ready once the stored progress has been read and applied.
     EXPECT_TRUE(client.RunUntil([&] { return console.Contains("Убежище готово"); }));
