@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/PanelSettings.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/UiEvents.h"
 #include "engine/ui/UiResources.h"
 #include "engine/ui/VisualTreeAsset.h"
 #include "game/backend/Interfaces/IThemeService.h"
@@ -136,6 +137,40 @@ Engine::Async::Task<void> ScreenController::BindOneFrameLater(std::size_t genera
 void ScreenController::ReportMissing(std::string_view elementName) const {
     Logging::Logger::Error(
         "В разметке " + def.screenName + " нет элемента \"" + std::string(elementName) + "\"", def.tag);
+}
+
+void ScreenController::BindBackdropClose(std::string_view backdropName,
+                                         std::function<void()> onBareClick) const {
+    auto backdrop = Find<Engine::Ui::VisualElement>(backdropName);
+    if (!backdrop) {
+        return;
+    }
+    const Engine::Ui::VisualElement* self = backdrop.get();
+    backdrop->RegisterCallback<Engine::Ui::ClickEvent>(
+        [self, onBareClick = std::move(onBareClick)](Engine::Ui::ClickEvent& event) {
+            if (event.target == self) {
+                onBareClick();
+            }
+        });
+}
+
+std::shared_ptr<Engine::Ui::Label> ScreenController::MakeLabel(const std::string& text,
+                                                               const char* className) {
+    auto label = Engine::Ui::Make<Engine::Ui::Label>(text);
+    label->AddToClassList(className);
+    return label;
+}
+
+std::shared_ptr<Engine::Ui::VisualElement> ScreenController::MakeElement(const char* className) {
+    auto element = Engine::Ui::Make<Engine::Ui::VisualElement>();
+    element->AddToClassList(className);
+    return element;
+}
+
+void ScreenController::SetText(const std::shared_ptr<Engine::Ui::Label>& label, const std::string& text) {
+    if (label) {
+        label->SetText(text);
+    }
 }
 
 void ScreenController::BindClick(const std::shared_ptr<Engine::Ui::VisualElement>& element,

@@ -14,6 +14,10 @@ namespace Engine::L10n {
 class LocalizedString;
 }
 
+namespace Engine::Ui {
+class Label;
+}
+
 namespace Interfaces {
 class IThemeService;
 }
@@ -91,6 +95,17 @@ protected:
     std::shared_ptr<T> Find(std::string_view name) const {
         return root ? root->Q<T>(name) : nullptr;
     }
+    // Backdrop rule of the overlays: a click on the named element closes (runs onBareClick) only when
+    // the click's target is that element itself, since clicks inside the overlay's panel bubble up to
+    // it too. Nothing is bound when the markup has no such element.
+    void BindBackdropClose(std::string_view backdropName, std::function<void()> onBareClick) const;
+
+    // Elements the screens build in code, with the one style class the style sheet knows them by.
+    static std::shared_ptr<Engine::Ui::Label> MakeLabel(const std::string& text, const char* className);
+    static std::shared_ptr<Engine::Ui::VisualElement> MakeElement(const char* className);
+    // Sets the label's text when the markup has the label.
+    static void SetText(const std::shared_ptr<Engine::Ui::Label>& label, const std::string& text);
+
     // Reports a required element that the markup lacks (an error line with the screen's tag).
     void ReportMissing(std::string_view elementName) const;
 

@@ -34,12 +34,6 @@ constexpr std::array<NewsItem, 3> NEWS = {{
     {"x2 награды на выходных", "Двойные XP и монеты", "5 апр"},
 }};
 
-std::shared_ptr<Engine::Ui::Label> MakeLabel(const std::string& text, const char* className) {
-    auto label = Engine::Ui::Make<Engine::Ui::Label>(text);
-    label->AddToClassList(className);
-    return label;
-}
-
 // The held document of the progress service.
 std::shared_ptr<const Data::PlayerProgress> HeldProgress(const Interfaces::IPlayerProgressService& service) {
     return service.PlayerProgress();

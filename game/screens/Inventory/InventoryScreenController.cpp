@@ -18,18 +18,6 @@ namespace {
 using Engine::Ui::Label;
 using Engine::Ui::VisualElement;
 
-std::shared_ptr<Label> MakeLabel(const std::string& text, const char* className) {
-    auto label = Engine::Ui::Make<Label>(text);
-    label->AddToClassList(className);
-    return label;
-}
-
-std::shared_ptr<VisualElement> MakeElement(const char* className) {
-    auto element = Engine::Ui::Make<VisualElement>();
-    element->AddToClassList(className);
-    return element;
-}
-
 std::string SlotEmoji(const std::string& key) {
     static const std::map<std::string, std::string> emojis = {
         {"hat", "🧢"}, {"weapon", "🪓"}, {"jacket", "🧥"},

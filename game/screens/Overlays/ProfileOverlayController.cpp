@@ -10,16 +10,6 @@
 
 namespace Ui::Profile {
 
-namespace {
-
-std::shared_ptr<Engine::Ui::Label> MakeLabel(const std::string& text, const char* className) {
-    auto label = Engine::Ui::Make<Engine::Ui::Label>(text);
-    label->AddToClassList(className);
-    return label;
-}
-
-}  // namespace
-
 ProfileOverlayController::ProfileOverlayController()
     : ScreenController(ScreenDef{TAG, "ProfileOverlay", PanelSettingsRule::Optional, MissingMarkupLine::Short,
                                  BindingTime::AtOnce}) {}
@@ -62,15 +52,7 @@ void ProfileOverlayController::LookUpElements() {
 
 void ProfileOverlayController::BindEvents() {
     BindClick(closeBtn, [this] { Close(); });
-    // The backdrop closes only on a click on itself: clicks inside the card bubble up to it too.
-    if (auto backdrop = Find<Engine::Ui::VisualElement>("profile-backdrop")) {
-        const Engine::Ui::VisualElement* self = backdrop.get();
-        backdrop->RegisterCallback<Engine::Ui::ClickEvent>([this, self](Engine::Ui::ClickEvent& event) {
-            if (event.target == self) {
-                Close();
-            }
-        });
-    }
+    BindBackdropClose("profile-backdrop", [this] { Close(); });
 }
 
 void ProfileOverlayController::FillPlaceholder() {

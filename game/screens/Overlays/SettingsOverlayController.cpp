@@ -56,15 +56,7 @@ void SettingsOverlayController::LookUpElements() {
 
 void SettingsOverlayController::BindEvents() {
     BindClick(closeBtn, [this] { Close(); });
-    // The backdrop closes only on a click on itself: clicks inside the panel bubble up to it too.
-    if (auto backdrop = Find<Engine::Ui::VisualElement>("settings-backdrop")) {
-        const Engine::Ui::VisualElement* self = backdrop.get();
-        backdrop->RegisterCallback<Engine::Ui::ClickEvent>([this, self](Engine::Ui::ClickEvent& event) {
-            if (event.target == self) {
-                Close();
-            }
-        });
-    }
+    BindBackdropClose("settings-backdrop", [this] { Close(); });
     BindClick(toggleMusicMenu, [this] { ToggleMusicMenu(); });
     BindClick(btnResetProfile, [] { Logging::Logger::Info("Сброс профиля запрошен", TAG); });
     BindClick(btnDeleteAccount, [] { Logging::Logger::Info("Удаление аккаунта запрошено", TAG); });

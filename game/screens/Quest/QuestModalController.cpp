@@ -23,12 +23,6 @@ const char* RewardClass(const std::string& type) {
     return "quest-reward-item";
 }
 
-void SetText(const std::shared_ptr<Label>& label, const std::string& text) {
-    if (label) {
-        label->SetText(text);
-    }
-}
-
 }  // namespace
 
 QuestModalController::QuestModalController()
@@ -62,15 +56,7 @@ void QuestModalController::Bind() {
         Close();
     });
     BindClick(btnAccept, [this] { Accept(); });
-    // Clicks inside the panel bubble up to the backdrop too; only a click on the bare backdrop closes.
-    if (auto backdrop = Find<VisualElement>("quest-backdrop")) {
-        const VisualElement* self = backdrop.get();
-        backdrop->RegisterCallback<Engine::Ui::ClickEvent>([this, self](Engine::Ui::ClickEvent& event) {
-            if (event.target == self) {
-                Close();
-            }
-        });
-    }
+    BindBackdropClose("quest-backdrop", [this] { Close(); });
 }
 
 void QuestModalController::SetQuest(const QuestInfo& quest) {

@@ -24,18 +24,6 @@ using Engine::Ui::Label;
 using Engine::Ui::VisualElement;
 using Logging::Logger;
 
-std::shared_ptr<Label> MakeLabel(const std::string& text, const char* className) {
-    auto label = Engine::Ui::Make<Label>(text);
-    label->AddToClassList(className);
-    return label;
-}
-
-void SetText(const std::shared_ptr<Label>& label, const std::string& text) {
-    if (label) {
-        label->SetText(text);
-    }
-}
-
 }  // namespace
 
 ContainerViewController::ContainerViewController()

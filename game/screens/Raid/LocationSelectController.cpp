@@ -34,12 +34,6 @@ using Logging::Logger;
 constexpr const char* RAID_TEXT = "В рейд!";
 constexpr const char* CANCEL_TEXT = "Отмена";
 
-std::shared_ptr<Label> MakeLabel(const std::string& text, const char* className) {
-    auto label = Engine::Ui::Make<Label>(text);
-    label->AddToClassList(className);
-    return label;
-}
-
 const char* TrueFalse(bool value) {
     return value ? "True" : "False";
 }

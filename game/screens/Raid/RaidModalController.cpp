@@ -17,18 +17,6 @@ namespace {
 using Engine::Ui::Label;
 using Engine::Ui::VisualElement;
 
-std::shared_ptr<VisualElement> MakeElement(const char* className) {
-    auto element = Engine::Ui::Make<VisualElement>();
-    element->AddToClassList(className);
-    return element;
-}
-
-std::shared_ptr<Label> MakeLabel(const std::string& text, const char* className) {
-    auto label = Engine::Ui::Make<Label>(text);
-    label->AddToClassList(className);
-    return label;
-}
-
 struct DifficultyLook {
     const char* badgeClass;
     const char* colorClass;
@@ -74,15 +62,7 @@ void RaidModalController::Bind() {
     BindClick(closeBtn, [this] { Close(); });
     BindClick(btnCancel, [this] { Close(); });
     BindClick(btnStart, [this] { StartRaid(); });
-    // Clicks inside the panel bubble up to the backdrop too; only a click on the bare backdrop closes.
-    if (auto backdrop = Find<VisualElement>("raid-backdrop")) {
-        const VisualElement* self = backdrop.get();
-        backdrop->RegisterCallback<Engine::Ui::ClickEvent>([this, self](Engine::Ui::ClickEvent& event) {
-            if (event.target == self) {
-                Close();
-            }
-        });
-    }
+    BindBackdropClose("raid-backdrop", [this] { Close(); });
 }
 
 void RaidModalController::SetMaps(const std::vector<RaidMapInfo>& maps) {

@@ -21,12 +21,6 @@ namespace {
 using Engine::Ui::Label;
 using Engine::Ui::VisualElement;
 
-void SetText(const std::shared_ptr<Label>& label, const std::string& text) {
-    if (label) {
-        label->SetText(text);
-    }
-}
-
 }  // namespace
 
 RaidResultsController::RaidResultsController()
