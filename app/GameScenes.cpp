@@ -10,6 +10,7 @@
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
 #include "game/characters/Player/CharacterTemplates.h"
+#include "game/maps/Binding/LocationGameplayController.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/scenes/SceneBootLoaders/RaidBootLoader.h"
@@ -34,6 +35,7 @@
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
 #include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/Triggers/ShelterMapTriggers.h"
 
 #include <memory>
 
@@ -73,6 +75,19 @@ void AddGameMenu(Engine::Scene::Scene& scene) {
     object.AddComponent<Ui::GameMenuController>();
 }
 
+// Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
+// road to the raid launcher, and the quest board and raid zone triggers.
+void AddShelterMapBinding(Engine::Scene::Scene& scene) {
+    Engine::Scene::GameObject& object = scene.CreateGameObject("LocationGameplay");
+    object.AddComponent<Maps::LocationGameplayController>();
+    object.AddComponent<Interactable::ShelterMapTriggers>();
+}
+
+// Binds a raid's map when it is placed: camera bounds and walls.
+void AddRaidMapBinding(Engine::Scene::Scene& scene) {
+    scene.CreateGameObject("LocationGameplay").AddComponent<Maps::LocationGameplayController>();
+}
+
 // The raid scenes' spawn manager: it makes the players from the one player template, under "Players".
 Network::PlayerSpawnManager& AddPlayerSpawnManager(Engine::Scene::Scene& scene) {
     auto& spawner = scene.CreateGameObject("PlayerSpawnManager").AddComponent<Network::PlayerSpawnManager>();
@@ -89,6 +104,7 @@ void BuildRaid(Engine::Scene::Scene& scene) {
     containerView.AddComponent<Ui::UIDocument>().SetSortingOrder(OVERLAY_SORTING_ORDER);
     containerView.AddComponent<Ui::Raid::ContainerViewController>();
     AddGameMenu(scene);
+    AddRaidMapBinding(scene);
     AddPlayerSpawnManager(scene);
     scene.CreateGameObject("RaidBootLoader").AddComponent<SceneBootLoaders::RaidBootLoader>();
 }
@@ -97,6 +113,7 @@ void BuildRaid(Engine::Scene::Scene& scene) {
 void BuildRaidOffline(Engine::Scene::Scene& scene) {
     AddCameraRig(scene);
     AddGameMenu(scene);
+    AddRaidMapBinding(scene);
     Network::PlayerSpawnManager& spawner = AddPlayerSpawnManager(scene);
     auto& boot = scene.CreateGameObject("RaidOfflineBootLoader")
                      .AddComponent<SceneBootLoaders::RaidOfflineBootLoader>();
@@ -127,6 +144,7 @@ void GameScenes::Register() {
         AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Quest::QuestModalController>(scene, "QuestModal", OVERLAY_SORTING_ORDER);
         AddGameMenu(scene);
+        AddShelterMapBinding(scene);
         auto& catalog = scene.CreateGameObject("ShelterCatalog").AddComponent<Shelter::ShelterCatalog>();
         auto& boot =
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
