@@ -33,6 +33,10 @@ struct GameServerSettings {
     // The node part of match ids ("<uuid>.<node>").
     std::string nodeName = "nakama";
     double snapshotIntervalSeconds = 1.0;
+    // Told of every player who leaves a match having joined it with a metaserver raid session
+    // ("session_id" in the join metadata): the session id and whether the connection was lost rather
+    // than the match left. Called on the server's I/O thread.
+    std::function<void(const std::string& raidSessionId, bool connectionLost)> onRaidLeft;
     // Where the server's log lines go; empty writes them to the engine console.
     std::function<void(std::string_view)> logSink;
 

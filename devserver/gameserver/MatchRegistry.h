@@ -26,6 +26,9 @@ public:
     const std::string& NodeName() const { return nodeName; }
     void StopAll();
 
+    // Handed to every match made from now on (see MatchSettings::onPlayerLeft).
+    std::function<void(const MatchPresence&, bool connectionLost)> onPlayerLeft;
+
 private:
     boost::asio::io_context& ioContext;
     const ConfigDocuments& configs;

@@ -39,6 +39,8 @@ struct MatchSettings {
     double walkingSpeed = 0.0;
     double runningSpeed = 0.0;
     std::vector<SpawnPosition> spawnPoints;
+    // Called with the presence of each player who leaves, and whether its connection was lost.
+    std::function<void(const MatchPresence&, bool connectionLost)> onPlayerLeft;
 };
 
 // The authoritative match of one raid location. Every tick it applies the players' queued inputs with the
@@ -67,8 +69,9 @@ public:
     // member) and adds the player; or returns why the join is refused, having sent nothing.
     // The error carries a realtime error code (MATCH_JOIN_REJECTED), not a gRPC one.
     std::optional<ApiError> Join(const MatchPresence& presence, const std::string& cid);
-    // Removes one socket session's presence; false when it was not in the match.
-    bool Leave(const std::string& sessionId);
+    // Removes one socket session's presence (connectionLost: its socket went, rather than leaving);
+    // false when it was not in the match.
+    bool Leave(const std::string& sessionId, bool connectionLost = false);
     // Removes every presence of the user (a server-side leave); how many there were.
     int LeaveUser(const std::string& userId);
     bool HasSession(const std::string& sessionId) const;
@@ -105,7 +108,7 @@ private:
     std::optional<std::string> DeltaBody(std::int64_t timestamp) const;
     std::optional<std::string> SnapshotBody(std::int64_t timestamp) const;
     std::vector<PlayerView> Views() const;
-    void RemovePlayer(std::map<std::string, PlayerState>::iterator player);
+    void RemovePlayer(std::map<std::string, PlayerState>::iterator player, bool connectionLost = false);
     void ApplyInput(PlayerState& player);
     void HandleInteract(const PlayerState& player, const std::string& data);
     void HandlePickup(const PlayerState& player, const std::string& data);

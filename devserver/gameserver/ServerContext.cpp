@@ -20,7 +20,16 @@ ServerContext::ServerContext(boost::asio::io_context& context, GameServerSetting
       tokens(SecretOrRandom(settings.sessionTokenSecret), SecretOrRandom(settings.refreshTokenSecret),
              settings.sessionTokenLifetimeSeconds, settings.refreshTokenLifetimeSeconds, settings.unixClock),
       matches(context, configs, settings.nodeName, settings.snapshotIntervalSeconds,
-              [this](const std::string& line) { Log(line); }) {}
+              [this](const std::string& line) { Log(line); }) {
+    if (settings.onRaidLeft) {
+        matches.onPlayerLeft = [this](const MatchPresence& presence, bool connectionLost) {
+            const auto session = presence.metadata.find("session_id");
+            if (session != presence.metadata.end() && !session->second.empty()) {
+                settings.onRaidLeft(session->second, connectionLost);
+            }
+        };
+    }
+}
 
 void ServerContext::Log(std::string_view line) const {
     const std::string text = "[GameServer] " + std::string(line);
