@@ -10,6 +10,7 @@
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
 #include "game/characters/Player/CharacterTemplates.h"
+#include "game/maps/Binding/LocationGameplayController.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
@@ -30,6 +31,7 @@
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
 #include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/Triggers/ShelterMapTriggers.h"
 
 #include <memory>
 
@@ -69,6 +71,14 @@ void AddGameMenu(Engine::Scene::Scene& scene) {
     object.AddComponent<Ui::GameMenuController>();
 }
 
+// Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
+// road to the raid launcher, and the quest board and raid zone triggers.
+void AddShelterMapBinding(Engine::Scene::Scene& scene) {
+    Engine::Scene::GameObject& object = scene.CreateGameObject("LocationGameplay");
+    object.AddComponent<Maps::LocationGameplayController>();
+    object.AddComponent<Interactable::ShelterMapTriggers>();
+}
+
 }  // namespace
 
 void GameScenes::Register() {
@@ -93,6 +103,7 @@ void GameScenes::Register() {
         AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Quest::QuestModalController>(scene, "QuestModal", OVERLAY_SORTING_ORDER);
         AddGameMenu(scene);
+        AddShelterMapBinding(scene);
         auto& catalog = scene.CreateGameObject("ShelterCatalog").AddComponent<Shelter::ShelterCatalog>();
         auto& boot =
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
