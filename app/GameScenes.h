@@ -1,16 +1,23 @@
 #pragma once
 #include <filesystem>
 
+namespace Engine::Scene {
+struct FrameHooks;
+}
+
 namespace App {
 
 // The scenes of the program, registered in build order: "Boot" (the first scene, which moves on to
 // the next after its delay), then "MainMenu" with the sign-in and hub screens and the start-up
-// sequence. Main thread, before the first scene loads.
+// sequence, then the map scenes: "Shelter", the online "Raid" and the "RaidOffline" raid. Main thread, before
+// the first scene loads.
 class GameScenes final {
 public:
     static constexpr const char* FIRST_SCENE = "Boot";
     static constexpr const char* MAIN_MENU = "MainMenu";
     static constexpr const char* SHELTER = "Shelter";
+    static constexpr const char* RAID = "Raid";
+    static constexpr const char* RAID_OFFLINE = "RaidOffline";
     // How long the first scene stays before the next one loads, in seconds of real time.
     static constexpr float FIRST_SCENE_DELAY = 0.1f;
 
@@ -20,6 +27,10 @@ public:
     // language selectors (saved choice of the web platform, then the player's saved choice, then the
     // system's language; Russian by default), then starts localization. After the data folder is set.
     static void ConfigureContent(const std::filesystem::path& contentFolder);
+
+    // Adds what every frame of the game runs besides the scenes to hooks (keeping what they hold):
+    // the input actions, and the 2D physics step with its trigger events.
+    static void InstallFrameHooks(Engine::Scene::FrameHooks& hooks);
 };
 
 }  // namespace App

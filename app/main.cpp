@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         // Minimised or sent to the background: the application pauses (the shelter saves then).
         Engine::Events::PauseTracker pauseTracker(window);
         hooks.pauseChange = [&pauseTracker] { return pauseTracker.TakeChange(); };
-        hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
+        App::GameScenes::InstallFrameHooks(hooks);
         hooks.render = [&window, &ui, &mobileControls, &debugOverlay] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
