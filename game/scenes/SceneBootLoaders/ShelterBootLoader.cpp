@@ -67,6 +67,7 @@ void ShelterBootLoader::Awake() {
 }
 
 void ShelterBootLoader::Start() {
+    SubscribeMatchmaking();
     sequence = Initialize();
     Engine::Async::Forget(sequence, "ShelterBootLoader start sequence");
 }
@@ -408,6 +409,7 @@ void ShelterBootLoader::OnApplicationQuit() {
 }
 
 void ShelterBootLoader::OnDestroy() {
+    UnsubscribeMatchmaking();
     if (auto* player = playerInstance.Get()) {
         Engine::Scene::Object::Destroy(*player);
     }
