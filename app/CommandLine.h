@@ -15,6 +15,7 @@ struct CommandLineOptions {
     int width = 1280;
     int height = 720;
     std::vector<std::string> endpointArgs;  // each as "--option=value", already checked
+    bool developerWidgets = false;
 };
 
 // The outcome of reading the command line: options to run with, or an exit code and the text to
