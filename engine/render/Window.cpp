@@ -366,6 +366,14 @@ void Window::Present() {
     renderer->SetTarget(previous);
 }
 
+SDL_Window* Window::NativeWindow() const {
+    return native->window;
+}
+
+SDL_Renderer* Window::NativeRenderer() const {
+    return state->renderer;
+}
+
 Image Window::ReadPixels() const {
     RenderTarget* previous = renderer->Target();
     renderer->SetTarget(nullptr);

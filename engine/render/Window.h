@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+struct SDL_Renderer;
+struct SDL_Window;
+
 namespace Engine::Render {
 
 struct WindowDef {
@@ -61,6 +64,11 @@ public:
     void SetTitle(const std::string& title);
 
     Renderer& GetRenderer() { return *renderer; }
+
+    // The platform objects, for engine libraries that hand them to an SDL-based library (the debug
+    // overlay). The window is null when headless. Both live as long as this Window.
+    SDL_Window* NativeWindow() const;
+    SDL_Renderer* NativeRenderer() const;
 
     // The last frame drawn (the one being drawn, inside BeginFrame/Present).
     Image ReadPixels() const;
