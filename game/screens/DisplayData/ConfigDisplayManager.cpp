@@ -6,6 +6,10 @@
 
 namespace Ui::DisplayData {
 
+void ConfigDisplayManager::SetDisplayConfigData(DisplayConfigData* display) {
+    displayConfigData = display;
+}
+
 void ConfigDisplayManager::Inject(Engine::Di::Container& container) {
     configService = container.TryResolve<Services::IConfigService>();
 }

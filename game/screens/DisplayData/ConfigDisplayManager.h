@@ -16,7 +16,7 @@ class DisplayConfigData;
 // which the store holds every document. A later reload is not shown again unless ForceRefresh asks.
 class ConfigDisplayManager final : public Engine::Scene::Component {
 public:
-    void SetDisplayConfigData(DisplayConfigData* display) { displayConfigData = display; }
+    void SetDisplayConfigData(DisplayConfigData* display);
     void Inject(Engine::Di::Container& container) override;
     void Start() override;
     void Update() override;

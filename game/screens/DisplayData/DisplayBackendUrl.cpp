@@ -5,6 +5,10 @@
 
 namespace Ui::DisplayData {
 
+void DisplayBackendUrl::SetText(Engine::CanvasUi::Text* label) {
+    text = label;
+}
+
 void DisplayBackendUrl::Awake() {
     if (text) {
         text->SetText(Configs::BackendConfig::Host());

@@ -11,7 +11,7 @@ namespace Ui::DisplayData {
 // Writes the configured backend host on its label at wake.
 class DisplayBackendUrl final : public Engine::Scene::Component {
 public:
-    void SetText(Engine::CanvasUi::Text* label) { text = label; }
+    void SetText(Engine::CanvasUi::Text* label);
     void Awake() override;
 
 private:

@@ -8,6 +8,10 @@
 
 namespace Ui::DisplayData {
 
+void DisplayUser::SetText(Engine::CanvasUi::Text* label) {
+    text = label;
+}
+
 void DisplayUser::Inject(Engine::Di::Container& container) {
     nakamaService = container.TryResolve<Interfaces::INakamaService>();
 }

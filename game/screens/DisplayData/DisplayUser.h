@@ -20,7 +20,7 @@ class DisplayUser final : public Engine::Scene::Component {
 public:
     static constexpr const char* NO_SESSION = "нет сессии";
 
-    void SetText(Engine::CanvasUi::Text* label) { text = label; }
+    void SetText(Engine::CanvasUi::Text* label);
     void Inject(Engine::Di::Container& container) override;
     void Awake() override;
 

@@ -5,6 +5,10 @@
 
 namespace Ui::DisplayData {
 
+void DisplayVersion::SetText(Engine::CanvasUi::Text* label) {
+    text = label;
+}
+
 void DisplayVersion::Awake() {
     if (text) {
         text->SetText(Engine::Platform::Application::Version());

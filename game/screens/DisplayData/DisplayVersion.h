@@ -11,7 +11,7 @@ namespace Ui::DisplayData {
 // Writes the application version on its label at wake.
 class DisplayVersion final : public Engine::Scene::Component {
 public:
-    void SetText(Engine::CanvasUi::Text* label) { text = label; }
+    void SetText(Engine::CanvasUi::Text* label);
     void Awake() override;
 
 private:

@@ -11,6 +11,10 @@
 
 namespace Ui::DisplayData {
 
+void VersionOverlay::SetVersionText(Engine::CanvasUi::Text* text) {
+    versionText = text;
+}
+
 void VersionOverlay::Inject(Engine::Di::Container& container) {
     matchmakingService = container.TryResolve<Interfaces::IMatchmakingService>();
 }

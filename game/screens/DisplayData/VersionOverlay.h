@@ -22,7 +22,7 @@ class VersionOverlay final : public Engine::Scene::Component {
 public:
     static constexpr std::size_t HASH_LENGTH = 6;
 
-    void SetVersionText(Engine::CanvasUi::Text* text) { versionText = text; }
+    void SetVersionText(Engine::CanvasUi::Text* text);
     void Inject(Engine::Di::Container& container) override;
 
     void Awake() override;
