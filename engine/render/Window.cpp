@@ -382,13 +382,13 @@ Image Window::ReadPixels() const {
     return image;
 }
 
-bool Window::SaveScreenshot(const std::string& path) const {
+bool Window::SaveScreenshot(const std::string& path, PngEncoding encoding) const {
     const Image image = ReadPixels();
     if (image.Empty()) {
         Console::Error("Cannot take a screenshot for " + path + ": nothing was read");
         return false;
     }
-    return image.SavePng(path);
+    return image.SavePng(path, encoding);
 }
 
 }  // namespace Engine::Render
