@@ -66,6 +66,7 @@ void ShelterBootLoader::Awake() {
 }
 
 void ShelterBootLoader::Start() {
+    SubscribeMatchmaking();
     sequence = Initialize();
     Engine::Async::Forget(sequence, "ShelterBootLoader start sequence");
 }
@@ -406,6 +407,7 @@ void ShelterBootLoader::OnApplicationQuit() {
 }
 
 void ShelterBootLoader::OnDestroy() {
+    UnsubscribeMatchmaking();
     if (auto* player = playerInstance.Get()) {
         Engine::Scene::Object::Destroy(*player);
     }
