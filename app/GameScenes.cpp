@@ -10,6 +10,7 @@
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
 #include "game/characters/Player/CharacterTemplates.h"
+#include "game/core/Logging/Logger.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
@@ -17,6 +18,7 @@
 #include "game/screens/Camera/FollowCamera.h"
 #include "game/screens/Camera/PixelPerfectCamera.h"
 #include "game/screens/Camera/PixelPerfectCameraZoom.h"
+#include "game/screens/Common/ScreenController.h"
 #include "game/screens/Common/UIDocument.h"
 #include "game/screens/GameMenu/GameMenuController.h"
 #include "game/screens/Hub/HubScreenController.h"
@@ -29,8 +31,13 @@
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
+#include "game/shelter/SceneController/ShelterSceneController.h"
 #include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/ShelterContent.h"
+#include "game/shelter/ShelterObjectPlacement.h"
+#include "game/shelter/ShelterPlacementUIController.h"
 
+#include <exception>
 #include <memory>
 
 namespace App {
@@ -69,6 +76,42 @@ void AddGameMenu(Engine::Scene::Scene& scene) {
     object.AddComponent<Ui::GameMenuController>();
 }
 
+// The shelter's placeable things from the content folder, the ground they are placed on, the placement
+// mode with its panel (hidden until asked for), and the scene controller that ties them together.
+void AddShelterPlacement(Engine::Scene::Scene& scene, Shelter::ShelterCatalog& catalog,
+                         SceneBootLoaders::ShelterBootLoader& boot) {
+    Shelter::ShelterContent::ConfigureGroundLayer();
+    try {
+        const Shelter::ShelterContent content =
+            Shelter::ShelterContent::Load(Engine::Ui::UiResources::Root());
+        content.RegisterTemplates(Engine::Scene::SceneManager::Instance());
+        content.Fill(catalog);
+        content.AddGround(scene);
+    } catch (const std::exception& error) {
+        Logging::Logger::Error(error.what(), "ShelterContent");
+    }
+    auto& placement =
+        scene.CreateGameObject("ShelterObjectPlacement").AddComponent<Shelter::ShelterObjectPlacement>();
+    placement.groundLayer = Shelter::ShelterContent::PlacementLayerMask();
+    boot.shelterObjectPlacement = &placement;
+
+    Engine::Scene::GameObject& panelObject = scene.CreateGameObject("ShelterPlacementPanel");
+    auto& document = panelObject.AddComponent<Ui::UIDocument>();
+    document.SetSortingOrder(OVERLAY_SORTING_ORDER);
+    document.SetPanelSettings(
+        Engine::Ui::UiResources::LoadPanelSettings(Ui::ScreenController::PANEL_SETTINGS_RESOURCE));
+    document.SetVisualTreeAsset(
+        Engine::Ui::UiResources::LoadVisualTreeAsset(Shelter::ShelterPlacementUIController::MARKUP));
+    panelObject.SetActive(false);
+    auto& panel =
+        scene.CreateGameObject("ShelterPlacementUI").AddComponent<Shelter::ShelterPlacementUIController>();
+    panel.shelterCatalog = &catalog;
+    panel.shelterObjectPlacement = &placement;
+    panel.placementUI = &panelObject;
+
+    scene.CreateGameObject("ShelterSceneController").AddComponent<Shelter::ShelterSceneController>();
+}
+
 }  // namespace
 
 void GameScenes::Register() {
@@ -98,6 +141,7 @@ void GameScenes::Register() {
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
+        AddShelterPlacement(scene, catalog, boot);
     });
     // The responsive layout and the in-app update create themselves once the first scene has loaded
     // and stay across loads (later loads find them there and do nothing).
