@@ -11,6 +11,7 @@
 #include "game/backend/Update/AppUpdateService.h"
 #include "game/characters/Player/CharacterTemplates.h"
 #include "game/core/Logging/Logger.h"
+#include "game/maps/Binding/LocationGameplayController.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
@@ -18,7 +19,6 @@
 #include "game/screens/Camera/FollowCamera.h"
 #include "game/screens/Camera/PixelPerfectCamera.h"
 #include "game/screens/Camera/PixelPerfectCameraZoom.h"
-#include "game/screens/Common/ScreenController.h"
 #include "game/screens/Common/UIDocument.h"
 #include "game/screens/GameMenu/GameMenuController.h"
 #include "game/screens/Hub/HubScreenController.h"
@@ -35,7 +35,9 @@
 #include "game/shelter/ShelterCatalog.h"
 #include "game/shelter/ShelterContent.h"
 #include "game/shelter/ShelterObjectPlacement.h"
+#include "game/shelter/ShelterPlacementPanel.h"
 #include "game/shelter/ShelterPlacementUIController.h"
+#include "game/shelter/Triggers/ShelterMapTriggers.h"
 
 #include <exception>
 #include <memory>
@@ -95,21 +97,21 @@ void AddShelterPlacement(Engine::Scene::Scene& scene, Shelter::ShelterCatalog& c
     placement.groundLayer = Shelter::ShelterContent::PlacementLayerMask();
     boot.shelterObjectPlacement = &placement;
 
-    Engine::Scene::GameObject& panelObject = scene.CreateGameObject("ShelterPlacementPanel");
-    auto& document = panelObject.AddComponent<Ui::UIDocument>();
-    document.SetSortingOrder(OVERLAY_SORTING_ORDER);
-    document.SetPanelSettings(
-        Engine::Ui::UiResources::LoadPanelSettings(Ui::ScreenController::PANEL_SETTINGS_RESOURCE));
-    document.SetVisualTreeAsset(
-        Engine::Ui::UiResources::LoadVisualTreeAsset(Shelter::ShelterPlacementUIController::MARKUP));
-    panelObject.SetActive(false);
     auto& panel =
         scene.CreateGameObject("ShelterPlacementUI").AddComponent<Shelter::ShelterPlacementUIController>();
     panel.shelterCatalog = &catalog;
     panel.shelterObjectPlacement = &placement;
-    panel.placementUI = &panelObject;
+    Shelter::ShelterPlacementPanel::Build(scene, Engine::Scene::SceneManager::Instance(), panel);
 
     scene.CreateGameObject("ShelterSceneController").AddComponent<Shelter::ShelterSceneController>();
+}
+
+// Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
+// road to the raid launcher, and the quest board and raid zone triggers.
+void AddShelterMapBinding(Engine::Scene::Scene& scene) {
+    Engine::Scene::GameObject& object = scene.CreateGameObject("LocationGameplay");
+    object.AddComponent<Maps::LocationGameplayController>();
+    object.AddComponent<Interactable::ShelterMapTriggers>();
 }
 
 }  // namespace
@@ -136,6 +138,7 @@ void GameScenes::Register() {
         AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Quest::QuestModalController>(scene, "QuestModal", OVERLAY_SORTING_ORDER);
         AddGameMenu(scene);
+        AddShelterMapBinding(scene);
         auto& catalog = scene.CreateGameObject("ShelterCatalog").AddComponent<Shelter::ShelterCatalog>();
         auto& boot =
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();

@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/GameScenes.h"
 #include "app/ProjectInstaller.h"
+#include "engine/canvasui/CanvasInput.h"
+#include "engine/canvasui/CanvasPass.h"
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
         Engine::Input::InputSystem::Attach(window);
         Ui::Control::MobileControls mobileControls(window);
         mobileControls.SetOutputSize(window.Width(), window.Height());
+        // After the UI's listener: a press the markup UI took is not the canvas's.
+        Engine::CanvasUi::CanvasInput canvasInput(window, [&ui] { return ui.IsPointerOverUi(); });
+        canvasInput.SetOutputSize(window.Width(), window.Height());
         App::GameScenes::ConfigureContent(options->contentDir);
 
         // The application container, filled before the first scene.
@@ -79,13 +84,14 @@ int main(int argc, char** argv) {
         });
 
         Engine::Scene::FrameHooks hooks;
-        hooks.pollEvents = [&window, &quitSignals, &mobileControls] {
+        hooks.pollEvents = [&window, &quitSignals, &mobileControls, &canvasInput] {
             const bool open = window.PollEvents() && !quitSignals.QuitRequested();
             // The layout reads the screen's size; a resized window is a new screen size.
             if (window.Width() != Engine::Platform::Screen::Width() ||
                 window.Height() != Engine::Platform::Screen::Height()) {
                 Engine::Platform::Screen::SetSize(window.Width(), window.Height());
                 mobileControls.SetOutputSize(window.Width(), window.Height());
+                canvasInput.SetOutputSize(window.Width(), window.Height());
             }
             return open;
         };
@@ -93,9 +99,11 @@ int main(int argc, char** argv) {
         hooks.render = [&window, &ui, &mobileControls] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
-            // The world through the scene's camera, the on-screen controls over it, the UI on top.
+            // The world through the scene's camera, the on-screen controls and the canvases over it, the
+            // UI on top.
             Ui::Control::DrawWorld(window.GetRenderer());
             mobileControls.Draw(window.GetRenderer());
+            Engine::CanvasUi::CanvasPass::Draw(window.GetRenderer());
             ui.Render();
             window.Present();
         };

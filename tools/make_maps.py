@@ -332,18 +332,25 @@ def shelter():
             m.set("ground", x, y, CROP if (y % 2 == 0) else DIRT)
     m.road([(2, 15), (38, 15)], PATH)
     m.road([(20, 2), (20, 28)], PATH)
+    m.set("decor", 39, 15, FENCE)  # the road's second column must not open the east fence
     m.pond(31, 23, 3)
     m.scatter("decor", [TREE, BUSH, TALL_GRASS], 40, avoid=[(4, 6, 18, 16), (17, 12, 24, 19), (26, 3, 38, 9)])
     m.clear(18, 13, 23, 18)
-    for x in range(27, 37):
+    for x in list(range(19, 22)) + list(range(27, 37)):
         m.set("ground", x, 5, ENTRY)
+    for x in range(8, 12):
+        m.set("ground", x, 4, EXIT)
     m.set("decor", 23, 12, BOARD)
     m.add("camera_bounds", 0, 0, 40, 30)
     m.add("spawn_player", 20, 16, point=True)
-    m.add("raid_entry_birch_grove", 27, 3, 3, 3, properties={"target_location_slug": "birch_grove", "raid_name": "Берёзовая роща", "difficulty": "Лёгкая"})
-    m.add("raid_entry_dark_forest", 31, 3, 3, 3, properties={"target_location_slug": "dark_forest", "raid_name": "Тёмный бор", "difficulty": "Средняя"})
-    m.add("raid_entry_abandoned_mine", 35, 3, 3, 3, properties={"target_location_slug": "abandoned_mine", "raid_name": "Заброшенная шахта", "difficulty": "Высокая"})
-    m.add("quest_board", 23, 12, 1, 1)
+    # One raid entry per raid location, north of the spawn point; the offline field straight above it.
+    m.add("raid_entry_raid_field", 19, 3, 3, 3, properties={"target_location_slug": "raid_field", "raid_name": "Поле", "difficulty": "easy"})
+    m.add("raid_entry_birch_grove", 27, 3, 3, 3, properties={"target_location_slug": "birch_grove", "raid_name": "Берёзовая роща", "difficulty": "easy"})
+    m.add("raid_entry_dark_forest", 31, 3, 3, 3, properties={"target_location_slug": "dark_forest", "raid_name": "Тёмный бор", "difficulty": "medium"})
+    m.add("raid_entry_abandoned_mine", 35, 3, 3, 3, properties={"target_location_slug": "abandoned_mine", "raid_name": "Заброшенная шахта", "difficulty": "hard"})
+    # The areas in which Use works: around the board, and the raid choice by the west gate.
+    m.add("quest_board", 22, 11, 3, 3)
+    m.add("raid_zone", 8, 3, 4, 3)
     m.write("csv")
 
 

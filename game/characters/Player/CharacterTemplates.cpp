@@ -10,6 +10,7 @@
 #include "game/characters/Player/CharacterParts.h"
 #include "game/characters/Player/CharacterSheets.h"
 #include "game/characters/Player/PlayerController.h"
+#include "game/characters/Player/RemotePlayerController.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
 
 #include <set>
@@ -60,6 +61,9 @@ void BuildPlayer(GameObject& root) {
     auto& controller = root.AddComponent<PlayerController>();
     controller.SetParts(&body, &inventory, &spawnPoint);
     controller.SetEnabled(false);
+    auto& remote = root.AddComponent<RemotePlayerController>();
+    remote.SetParts(&body, &inventory, &spawnPoint);
+    remote.SetEnabled(false);
 }
 
 void BuildLayer(GameObject& root, const std::string& layerName, int sortingOrder) {

@@ -14,7 +14,11 @@
 #include "game/characters/interfaces/IMovementController.h"
 #include "game/characters/interfaces/IMover.h"
 #include "game/characters/interfaces/IRoutineHost.h"
+#include "game/match/Protocol/Data/ClientInputData.h"
+#include "game/match/Protocol/Data/InputSnapshot.h"
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 
 namespace Engine::Physics {
@@ -23,6 +27,10 @@ class Rigidbody2D;
 namespace Services {
 class IConfigService;
 }
+namespace Interfaces {
+class INakamaService;
+class INetworkingManager;
+}  // namespace Interfaces
 
 namespace Characters::Player {
 
@@ -109,8 +117,21 @@ public:
     StateMachine::CharacterStateMachine* StateMachine() override { return stateMachine.get(); }
 
     void StartDelayedCall(float gameSeconds, std::function<void()> call) override;
-    // Prediction against the server is not built yet: the update is not used.
+
+    // Sends the current input as CLIENT_INPUT when a match runs and the send interval has passed since
+    // the last send; remembers it in the input history. Called first in every physics step.
+    void SendInputToServer();
+    // Hands one record to the game-server client for the current match without waiting for the send.
+    void SendClientInput(const Network::Data::ClientInputData& data);
+    // Reconciles the prediction with the server's entry for this player: when the server's position is
+    // further than the threshold from the path the acknowledged input produced here, the player is put
+    // at the server's position plus the motion predicted since; acknowledged entries leave the history.
     void OnServerUpdate(const Network::Data::PlayerPositionUpdate& update) override;
+
+    std::uint32_t CurrentSequenceNumber() const { return currentSequenceNumber; }
+    const std::deque<Network::Data::InputSnapshot>& InputHistory() const { return inputHistory; }
+    // How many updates have moved the player since it was created; for tests and diagnostics.
+    int CorrectionCount() const { return correctionCount; }
 
     Characters::PlayerInput* Input() { return input.get(); }
     MovementHandler* Movement() { return movementController.get(); }
@@ -125,12 +146,22 @@ protected:
 
 private:
     Engine::Async::Task<void> InitializeFromConfig();
+    void ReconcileWithServer(const Network::Data::PlayerPositionUpdate& update);
 
     AnimationViewRendererComponent* characterView = nullptr;
     InventoryComponent* inventory = nullptr;
     Engine::Scene::GameObject* bulletSpawnPoint = nullptr;
     Services::IConfigService* configService = nullptr;
     std::shared_ptr<Services::IConfigService> configHolder;
+    std::shared_ptr<Interfaces::INakamaService> nakamaService;
+    std::shared_ptr<Interfaces::INetworkingManager> networkingManager;
+    // Rises by one before each send: the first input sent carries 1. Kept for the object's life.
+    std::uint32_t currentSequenceNumber = 0;
+    // Sent inputs the server has not acknowledged yet, oldest first.
+    std::deque<Network::Data::InputSnapshot> inputHistory;
+    // Game seconds of the last send.
+    float lastInputSentTime = 0.0f;
+    int correctionCount = 0;
     float walkingSpeed = 0.0f;
     float runningSpeed = 0.0f;
     Engine::Physics::Rigidbody2D* body = nullptr;

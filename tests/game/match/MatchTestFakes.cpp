@@ -132,8 +132,13 @@ Engine::Async::Task<std::optional<std::string>> FakeNakamaService::CallRpcAsync(
     co_return reply;
 }
 
-Engine::Async::Task<void> FakeNakamaService::SendClientInputAsync(std::string, Network::Data::ClientInputData,
-                                                                  bool) {
+Engine::Async::Task<void> FakeNakamaService::SendClientInputAsync(std::string matchId,
+                                                                  Network::Data::ClientInputData data,
+                                                                  bool useBinaryProtocol) {
+    sentInputs.push_back({std::move(matchId), data, useBinaryProtocol});
+    if (onClientInput) {
+        onClientInput(sentInputs.back());
+    }
     co_return;
 }
 

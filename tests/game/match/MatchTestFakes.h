@@ -69,6 +69,14 @@ public:
     std::vector<std::pair<std::string, std::optional<std::map<std::string, std::string>>>> socketJoins;
     std::vector<std::string> socketLeaves;
     int authenticateCalls = 0;
+    struct SentInput {
+        std::string matchId;
+        Network::Data::ClientInputData data;
+        bool useBinaryProtocol = false;
+    };
+    std::vector<SentInput> sentInputs;
+    // Called with each input as it is sent (after it was recorded).
+    std::function<void(const SentInput&)> onClientInput;
 
     std::shared_ptr<Engine::Net::NakamaClient> Client() const override { return nullptr; }
     std::shared_ptr<const Engine::Net::NakamaSession> Session() const override { return session; }

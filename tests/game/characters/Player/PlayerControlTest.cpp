@@ -7,10 +7,10 @@
 #include "engine/physics2d/Physics2D.h"
 #include "engine/render2d/Tilemap.h"
 #include "game/characters/Player/CharacterTemplates.h"
-#include "game/characters/Player/CollisionWalls.h"
 #include "game/characters/StateMachine/AnimStates.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/core/Services/ConfigService.h"
+#include "game/maps/Binding/LocationGameplayController.h"
 #include "tests/game/characters/Player/PlayerScene.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ protected:
         for (int y = -10; y < 10; ++y) {
             cells.SetTile({2, y, 0}, wallTile);
         }
-        ASSERT_EQ(Characters::Player::AddCollisionWalls(map), 20);
+        ASSERT_EQ(Maps::LocationGameplayController::BuildCollisionColliders(map), 20);
 
         player = SpawnLocalPlayer(harness, Engine::Vector3{});
         ASSERT_NE(player, nullptr);

@@ -1,0 +1,63 @@
+#include "game/shelter/RaidEntryZone.h"
+
+#include "engine/di/Container.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/Events/IEventBus.h"
+#include "game/core/Events/RaidEntryDismissedEvent.h"
+#include "game/core/Events/RaidEntryRequestedEvent.h"
+#include "game/core/Logging/Logger.h"
+
+namespace Shelter {
+
+using Logging::Logger;
+
+void RaidEntryZone::Inject(Engine::Di::Container& container) {
+    eventBus = container.TryResolve<Services::IEventBus>();
+}
+
+void RaidEntryZone::Configure(std::optional<std::string> slug, std::optional<std::string> name,
+                              std::optional<std::string> difficultyCode) {
+    locationSlug = slug.value_or("");
+    if (name && !name->empty()) {
+        raidName = std::move(*name);
+    }
+    if (difficultyCode && !difficultyCode->empty()) {
+        difficulty = std::move(*difficultyCode);
+    }
+}
+
+bool RaidEntryZone::CanPlayerEnter(const Engine::Scene::GameObject&) const {
+    return true;
+}
+
+void RaidEntryZone::SetActive(bool active) {
+    isActive = active;
+}
+
+void RaidEntryZone::Start() {
+    Logger::Debug("RaidEntryZone инициализирован: " + raidName + " (" + difficulty + ")", TAG);
+}
+
+void RaidEntryZone::OnTriggerEnter2D(Engine::Scene::GameObject& other) {
+    if (!isActive || !other.CompareTag(PLAYER_TAG)) {
+        return;
+    }
+    Logger::Debug("Игрок вошел в зону рейда: " + raidName + " (" + locationSlug + ")", TAG);
+    if (eventBus) {
+        eventBus->Publish(Events::RaidEntryRequestedEvent{locationSlug, raidName, difficulty});
+        return;
+    }
+    Logger::Warning("eventBus не инжектирован в RaidEntryZone, fallback на RaidZoneManager", TAG);
+}
+
+void RaidEntryZone::OnTriggerExit2D(Engine::Scene::GameObject& other) {
+    if (!isActive || !other.CompareTag(PLAYER_TAG)) {
+        return;
+    }
+    Logger::Debug("Игрок вышел из зоны рейда: " + raidName + " (" + locationSlug + ")", TAG);
+    if (eventBus) {
+        eventBus->Publish(Events::RaidEntryDismissedEvent{locationSlug});
+    }
+}
+
+}  // namespace Shelter
