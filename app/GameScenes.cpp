@@ -12,7 +12,10 @@
 #include "game/characters/Player/CharacterTemplates.h"
 #include "game/core/Logging/Logger.h"
 #include "game/maps/Binding/LocationGameplayController.h"
+#include "game/match/Spawning/PlayerSpawnManager.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
+#include "game/scenes/SceneBootLoaders/RaidBootLoader.h"
+#include "game/scenes/SceneBootLoaders/RaidOfflineBootLoader.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/screens/Auth/AuthScreenController.h"
 #include "game/screens/Camera/CameraFollowController.h"
@@ -28,6 +31,7 @@
 #include "game/screens/Overlays/ProfileOverlayController.h"
 #include "game/screens/Overlays/SettingsOverlayController.h"
 #include "game/screens/Quest/QuestModalController.h"
+#include "game/screens/Raid/ContainerViewController.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
@@ -114,6 +118,43 @@ void AddShelterMapBinding(Engine::Scene::Scene& scene) {
     object.AddComponent<Interactable::ShelterMapTriggers>();
 }
 
+// Binds a raid's map when it is placed: camera bounds and walls.
+void AddRaidMapBinding(Engine::Scene::Scene& scene) {
+    scene.CreateGameObject("LocationGameplay").AddComponent<Maps::LocationGameplayController>();
+}
+
+// The raid scenes' spawn manager: it makes the players from the one player template, under "Players".
+Network::PlayerSpawnManager& AddPlayerSpawnManager(Engine::Scene::Scene& scene) {
+    auto& spawner = scene.CreateGameObject("PlayerSpawnManager").AddComponent<Network::PlayerSpawnManager>();
+    spawner.SetPlayerPrefab(Characters::PLAYER_TEMPLATE_NAME);
+    spawner.SetPlayersContainer(&scene.CreateGameObject("Players").transform());
+    return spawner;
+}
+
+// The online raid: the loot container view listens to the match from the start (its overlay closed),
+// the spawn manager takes the players the match announces, the boot loads the map and starts the match.
+void BuildRaid(Engine::Scene::Scene& scene) {
+    AddCameraRig(scene);
+    Engine::Scene::GameObject& containerView = scene.CreateGameObject("ContainerView");
+    containerView.AddComponent<Ui::UIDocument>().SetSortingOrder(OVERLAY_SORTING_ORDER);
+    containerView.AddComponent<Ui::Raid::ContainerViewController>();
+    AddGameMenu(scene);
+    AddRaidMapBinding(scene);
+    AddPlayerSpawnManager(scene);
+    scene.CreateGameObject("RaidBootLoader").AddComponent<SceneBootLoaders::RaidBootLoader>();
+}
+
+// The offline raid: the boot spawns the local player through the scene's spawn manager.
+void BuildRaidOffline(Engine::Scene::Scene& scene) {
+    AddCameraRig(scene);
+    AddGameMenu(scene);
+    AddRaidMapBinding(scene);
+    Network::PlayerSpawnManager& spawner = AddPlayerSpawnManager(scene);
+    auto& boot = scene.CreateGameObject("RaidOfflineBootLoader")
+                     .AddComponent<SceneBootLoaders::RaidOfflineBootLoader>();
+    boot.playerSpawnManager = &spawner;
+}
+
 }  // namespace
 
 void GameScenes::Register() {
@@ -146,6 +187,8 @@ void GameScenes::Register() {
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
         AddShelterPlacement(scene, catalog, boot);
     });
+    scenes.RegisterScene(RAID, BuildRaid);
+    scenes.RegisterScene(RAID_OFFLINE, BuildRaidOffline);
     // The responsive layout and the in-app update create themselves once the first scene has loaded
     // and stay across loads (later loads find them there and do nothing).
     Ui::Control::ResponsiveUiManager::InstallStartupHook();

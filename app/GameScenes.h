@@ -5,12 +5,15 @@ namespace App {
 
 // The scenes of the program, registered in build order: "Boot" (the first scene, which moves on to
 // the next after its delay), then "MainMenu" with the sign-in and hub screens and the start-up
-// sequence. Main thread, before the first scene loads.
+// sequence, then the map scenes: "Shelter", the online "Raid" and the "RaidOffline" raid. Main thread, before
+// the first scene loads.
 class GameScenes final {
 public:
     static constexpr const char* FIRST_SCENE = "Boot";
     static constexpr const char* MAIN_MENU = "MainMenu";
     static constexpr const char* SHELTER = "Shelter";
+    static constexpr const char* RAID = "Raid";
+    static constexpr const char* RAID_OFFLINE = "RaidOffline";
     // How long the first scene stays before the next one loads, in seconds of real time.
     static constexpr float FIRST_SCENE_DELAY = 0.1f;
 

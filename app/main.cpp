@@ -7,6 +7,7 @@
 #include "engine/canvasui/CanvasPass.h"
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/debugui/DebugOverlay.h"
 #include "engine/di/Container.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PersistentDataPath.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         Engine::Platform::QuitSignals quitSignals;
         Engine::Platform::Screen::SetSize(window.Width(), window.Height());
         Engine::Ui::UiRuntime ui(window);
+        Engine::DebugUi::DebugOverlay debugOverlay(window);
         Engine::Input::InputSystem::Attach(window);
         Ui::Control::MobileControls mobileControls(window);
         mobileControls.SetOutputSize(window.Width(), window.Height());
@@ -96,15 +98,16 @@ int main(int argc, char** argv) {
             return open;
         };
         hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
-        hooks.render = [&window, &ui, &mobileControls] {
+        hooks.render = [&window, &ui, &mobileControls, &debugOverlay] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
             // The world through the scene's camera, the on-screen controls and the canvases over it, the
-            // UI on top.
+            // UI, and the developer overlay on top.
             Ui::Control::DrawWorld(window.GetRenderer());
             mobileControls.Draw(window.GetRenderer());
             Engine::CanvasUi::CanvasPass::Draw(window.GetRenderer());
             ui.Render();
+            debugOverlay.Render();
             window.Present();
         };
         Engine::Scene::FrameLoop loop(std::move(hooks));

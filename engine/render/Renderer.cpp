@@ -87,7 +87,11 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
     }
     SDL_SetTextureColorMod(sdlTexture, ToByte(options.tint.r), ToByte(options.tint.g),
                            ToByte(options.tint.b));
-    SDL_SetTextureAlphaMod(sdlTexture, ToByte(options.tint.a));
+    const Uint8 alpha = ToByte(options.tint.a);
+    SDL_SetTextureAlphaMod(sdlTexture, alpha);
+    SDL_SetTextureBlendMode(sdlTexture, texture.Handle().opaque && alpha == SDL_ALPHA_OPAQUE
+                                            ? SDL_BLENDMODE_NONE
+                                            : SDL_BLENDMODE_BLEND);
     SDL_Rect source{};
     if (options.source) {
         source = {static_cast<int>(std::lround(options.source->x)),

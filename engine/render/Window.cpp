@@ -366,6 +366,14 @@ void Window::Present() {
     renderer->SetTarget(previous);
 }
 
+SDL_Window* Window::NativeWindow() const {
+    return native->window;
+}
+
+SDL_Renderer* Window::NativeRenderer() const {
+    return state->renderer;
+}
+
 Image Window::ReadPixels() const {
     RenderTarget* previous = renderer->Target();
     renderer->SetTarget(nullptr);
@@ -374,13 +382,13 @@ Image Window::ReadPixels() const {
     return image;
 }
 
-bool Window::SaveScreenshot(const std::string& path) const {
+bool Window::SaveScreenshot(const std::string& path, PngEncoding encoding) const {
     const Image image = ReadPixels();
     if (image.Empty()) {
         Console::Error("Cannot take a screenshot for " + path + ": nothing was read");
         return false;
     }
-    return image.SavePng(path);
+    return image.SavePng(path, encoding);
 }
 
 }  // namespace Engine::Render

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+struct SDL_Renderer;
+struct SDL_Window;
+
 namespace Engine::Render {
 
 struct WindowDef {
@@ -62,10 +65,15 @@ public:
 
     Renderer& GetRenderer() { return *renderer; }
 
+    // The platform objects, for engine libraries that hand them to an SDL-based library (the debug
+    // overlay). The window is null when headless. Both live as long as this Window.
+    SDL_Window* NativeWindow() const;
+    SDL_Renderer* NativeRenderer() const;
+
     // The last frame drawn (the one being drawn, inside BeginFrame/Present).
     Image ReadPixels() const;
     // PNG of the same; false with a console error when it cannot be written.
-    bool SaveScreenshot(const std::string& path) const;
+    bool SaveScreenshot(const std::string& path, PngEncoding encoding = PngEncoding::Small) const;
 
 private:
     struct Native;

@@ -99,7 +99,8 @@ public:
                                                                  nlohmann::ordered_json payload) override;
     Engine::Async::Task<void> SendClientInputAsync(std::string, Network::Data::ClientInputData,
                                                    bool) override;
-    void Dispose() override {}
+    void Dispose() override { ++disposeCalls; }
+    int disposeCalls = 0;
 
 private:
     std::shared_ptr<const Engine::Net::NakamaSession> session;
