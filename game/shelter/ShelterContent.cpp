@@ -47,8 +47,10 @@ ShelterCatalogItem ReadItem(const nlohmann::json& json, std::string& spriteFile)
     return item;
 }
 
-std::shared_ptr<Engine::Render::Sprite> LoadSprite(const std::filesystem::path& file,
-                                                   const std::string& name) {
+}  // namespace
+
+std::shared_ptr<Engine::Render::Sprite> ShelterContent::LoadSprite(const std::filesystem::path& file,
+                                                                   const std::string& name) {
     Engine::Render::Image image = Engine::Render::Image::LoadFromFile(file.string());
     if (image.Empty()) {
         return nullptr;
@@ -57,11 +59,9 @@ std::shared_ptr<Engine::Render::Sprite> LoadSprite(const std::filesystem::path& 
     sprite->name = name;
     sprite->rect = {0.0f, 0.0f, static_cast<float>(image.width), static_cast<float>(image.height)};
     sprite->texture = std::make_shared<Engine::Render::TextureAsset>(name, std::move(image));
-    sprite->pixelsPerUnit = ShelterContent::PIXELS_PER_UNIT;
+    sprite->pixelsPerUnit = PIXELS_PER_UNIT;
     return sprite;
 }
-
-}  // namespace
 
 ShelterContent ShelterContent::Load(const std::filesystem::path& contentFolder) {
     ShelterContent content;

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace Engine::Render {
+struct Sprite;
+}
 namespace Engine::Scene {
 class GameObject;
 class Scene;
@@ -46,6 +50,10 @@ public:
     void RegisterTemplates(Engine::Scene::SceneManager& scenes) const;
     // Hands the three lists to a catalog before it wakes.
     void Fill(ShelterCatalog& catalog) const;
+    // A picture file as a sprite of PIXELS_PER_UNIT, pivot in its centre; null (with a console error)
+    // when the file cannot be read.
+    static std::shared_ptr<Engine::Render::Sprite> LoadSprite(const std::filesystem::path& file,
+                                                              const std::string& name);
     // The item's picture file, empty when the item names none.
     std::filesystem::path SpriteFile(const std::string& catalogId) const;
 

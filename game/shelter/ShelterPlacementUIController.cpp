@@ -1,16 +1,19 @@
 #include "game/shelter/ShelterPlacementUIController.h"
 
+#include "engine/canvasui/Button.h"
+#include "engine/canvasui/Image.h"
+#include "engine/canvasui/RectTransform.h"
+#include "engine/canvasui/Text.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Label.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/UiResources.h"
-#include "engine/ui/VisualElement.h"
 #include "game/core/Data/ShelterObjectData.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
-#include "game/screens/Common/UIDocument.h"
 #include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/ShelterContent.h"
 #include "game/shelter/ShelterObjectPlacement.h"
 
 #include <algorithm>
@@ -23,24 +26,44 @@ using Logging::Logger;
 
 constexpr const char* READY_TEXT = "Готов к размещению";
 
-}  // namespace
-
-struct ShelterPlacementUIController::Panel {
-    std::shared_ptr<Engine::Ui::VisualElement> objectsContainer;
-    std::shared_ptr<Engine::Ui::Label> currentModeText;
-};
-
-void ShelterPlacementUIController::Awake() {
-    currentModeText = READY_TEXT;
+// The first image below the button's own object: the button's picture, not its background.
+Engine::CanvasUi::Image* IconImage(const Engine::Scene::GameObject& button) {
+    for (auto* image : button.GetComponentsInChildren<Engine::CanvasUi::Image>(true)) {
+        if (&image->gameObject() != &button) {
+            return image;
+        }
+    }
+    return nullptr;
 }
+
+}  // namespace
 
 void ShelterPlacementUIController::Start() {
     HideUI();
+    const std::pair<Engine::CanvasUi::Button*, float> turns[] = {{rotateLeftButton.Get(), -ROTATION_STEP},
+                                                                 {rotateRightButton.Get(), ROTATION_STEP}};
+    for (const auto& [button, angle] : turns) {
+        if (button != nullptr) {
+            button->onClick += [this, turn = angle] {
+                if (auto* placement = shelterObjectPlacement.Get()) {
+                    placement->RotatePreview(turn);
+                }
+            };
+        }
+    }
+    if (auto* cancel = cancelButton.Get()) {
+        cancel->onClick += [this] {
+            if (auto* placement = shelterObjectPlacement.Get()) {
+                placement->CancelPlacement();
+            }
+        };
+    }
     if (auto* placement = shelterObjectPlacement.Get()) {
         placedSubscription = placement->OnObjectPlaced.Subscribe(
             [this](const std::shared_ptr<Data::ShelterObjectData>& record) { OnObjectPlaced(record); });
         cancelledSubscription = placement->OnPlacementCancelled.Subscribe([this] { OnPlacementCancelled(); });
     }
+    SetModeText(READY_TEXT);
     Logger::Debug("ShelterPlacementUIController инициализирован", TAG);
 }
 
@@ -62,7 +85,6 @@ void ShelterPlacementUIController::ShowPlacementUI() {
         return;
     }
     object->SetActive(true);
-    BindPanel();
     PopulateAvailableObjects();
     Logger::Debug("UI размещения объектов показан", TAG);
 }
@@ -71,81 +93,55 @@ void ShelterPlacementUIController::HideUI() {
     if (Engine::Scene::GameObject* object = placementUI.Get()) {
         object->SetActive(false);
     }
-    panel.reset();
     isPlacementActive = false;
 }
 
-void ShelterPlacementUIController::BindPanel() {
-    panel.reset();
-    const Engine::Scene::GameObject* object = placementUI.Get();
-    const auto* document = object != nullptr ? object->GetComponent<Ui::UIDocument>() : nullptr;
-    const auto root = document != nullptr ? document->RootVisualElement() : nullptr;
-    if (!root) {
-        Logger::Warning("Панель размещения не построена", TAG);
-        return;
-    }
-    panel = std::make_shared<Panel>();
-    panel->objectsContainer = root->Q(OBJECTS_CONTAINER);
-    panel->currentModeText = root->Q<Engine::Ui::Label>(MODE_TEXT);
-    if (panel->currentModeText) {
-        panel->currentModeText->SetText(currentModeText);
-    }
-    if (auto cancel = root->Q<Engine::Ui::Button>(CANCEL_BUTTON)) {
-        cancel->clicked += [this] {
-            if (auto* placement = shelterObjectPlacement.Get()) {
-                placement->CancelPlacement();
-            }
-        };
-    }
-    if (auto left = root->Q<Engine::Ui::Button>(ROTATE_LEFT_BUTTON)) {
-        left->clicked += [this] {
-            if (auto* placement = shelterObjectPlacement.Get()) {
-                placement->RotatePreview(-ROTATION_STEP);
-            }
-        };
-    }
-    if (auto right = root->Q<Engine::Ui::Button>(ROTATE_RIGHT_BUTTON)) {
-        right->clicked += [this] {
-            if (auto* placement = shelterObjectPlacement.Get()) {
-                placement->RotatePreview(ROTATION_STEP);
-            }
-        };
-    }
-}
-
 void ShelterPlacementUIController::PopulateAvailableObjects() {
+    Engine::Scene::Transform* container = objectsContainer.Get();
     const ShelterCatalog* catalog = shelterCatalog.Get();
-    if (!panel || !panel->objectsContainer || catalog == nullptr) {
+    if (container == nullptr || catalog == nullptr) {
         Logger::Warning("Не удалось заполнить список объектов: отсутствуют ссылки", TAG);
         return;
     }
-    panel->objectsContainer->Clear();
-    buttonCount = 0;
+    for (std::size_t i = 0; i < container->ChildCount(); ++i) {
+        Engine::Scene::Object::Destroy(container->GetChild(i).gameObject());
+    }
+    int created = 0;
     for (const ShelterCatalogItem& item : catalog->GetAllItems()) {
-        if (std::find(availableCategories.begin(), availableCategories.end(), item.objectType) !=
-            availableCategories.end()) {
-            CreateObjectButton(item);
+        const bool offered = std::find(availableCategories.begin(), availableCategories.end(),
+                                       item.objectType) != availableCategories.end();
+        if (offered && CreateObjectButton(item, created)) {
+            ++created;
         }
     }
-    Logger::Debug(Utils::Format("Создано {0} кнопок объектов", buttonCount), TAG);
+    Logger::Debug(Utils::Format("Создано {0} кнопок объектов", created), TAG);
 }
 
-void ShelterPlacementUIController::CreateObjectButton(const ShelterCatalogItem& item) {
-    auto button = std::make_shared<Engine::Ui::Button>();
-    button->SetName(OBJECT_BUTTON_PREFIX + item.catalogId);
-    button->AddToClassList("placement-item");
-    if (!item.icon.empty()) {
-        if (auto picture = Engine::Ui::UiResources::LoadImage(item.icon)) {
-            auto icon = std::make_shared<Engine::Ui::Image>();
-            icon->AddToClassList("placement-item-icon");
-            icon->SetImage(Engine::Ui::Background::FromImage(std::move(picture)));
-            button->Add(icon);
-        }
+bool ShelterPlacementUIController::CreateObjectButton(const ShelterCatalogItem& item, int index) {
+    if (objectButtonPrefab.empty()) {
+        return false;
     }
-    button->Add(std::make_shared<Engine::Ui::Label>(Utils::Format("{0} (${1})", item.name, item.cost)));
-    button->clicked += [this, item] { OnObjectButtonClicked(item); };
-    panel->objectsContainer->Add(button);
-    ++buttonCount;
+    Engine::Scene::GameObject* object =
+        Engine::Scene::SceneManager::Instance().Instantiate(objectButtonPrefab, objectsContainer.Get());
+    if (object == nullptr) {
+        return false;
+    }
+    object->SetName(OBJECT_BUTTON_PREFIX + item.catalogId);
+    if (auto* rect = object->GetComponent<Engine::CanvasUi::RectTransform>()) {
+        Engine::Canvas::Placement placement = rect->GetPlacement();
+        placement.anchoredPosition.y += static_cast<float>(index) * BUTTON_SPACING;
+        rect->SetPlacement(placement);
+    }
+    if (auto* button = object->GetComponent<Engine::CanvasUi::Button>()) {
+        button->onClick += [this, item] { OnObjectButtonClicked(item); };
+    }
+    if (auto* text = object->GetComponentInChildren<Engine::CanvasUi::Text>(true)) {
+        text->SetText(Utils::Format("{0} (${1})", item.name, item.cost));
+    }
+    if (auto* image = IconImage(*object); image != nullptr && !item.icon.empty()) {
+        image->SetSprite(ShelterContent::LoadSprite(Engine::Ui::UiResources::Root() / item.icon, item.icon));
+    }
+    return true;
 }
 
 void ShelterPlacementUIController::OnObjectButtonClicked(const ShelterCatalogItem& item) {
@@ -177,10 +173,9 @@ void ShelterPlacementUIController::EndPlacement() {
     SetModeText(READY_TEXT);
 }
 
-void ShelterPlacementUIController::SetModeText(std::string text) {
-    currentModeText = std::move(text);
-    if (panel && panel->currentModeText) {
-        panel->currentModeText->SetText(currentModeText);
+void ShelterPlacementUIController::SetModeText(const std::string& text) {
+    if (auto* label = currentModeText.Get()) {
+        label->SetText(text);
     }
 }
 

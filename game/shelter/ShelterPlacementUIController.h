@@ -11,9 +11,14 @@
 namespace Data {
 class ShelterObjectData;
 }
+namespace Engine::CanvasUi {
+class Button;
+class Text;
+}  // namespace Engine::CanvasUi
 namespace Engine::Scene {
 class GameObject;
-}
+class Transform;
+}  // namespace Engine::Scene
 
 namespace Shelter {
 
@@ -21,30 +26,34 @@ class ShelterCatalog;
 class ShelterObjectPlacement;
 struct ShelterCatalogItem;
 
-// The placement panel: one button per catalog item of the offered categories ("{name} (${cost})"
-// with its icon), a mode text, and cancel and turn buttons for the placement under way. Choosing an
-// item starts placing it. The keys Q, E and Escape of a placement under way are the placement mode's
-// own, so that each press acts once. Main thread only.
+// The placement panel on the canvas: one button per catalog item of the offered categories
+// ("{name} (${cost})" with its icon), a mode text, and cancel and turn buttons for the placement
+// under way. Choosing an item starts placing it. The keys Q, E and Escape of a placement under way
+// are the placement mode's own, so that each press acts once. Main thread only.
 class ShelterPlacementUIController final : public Engine::Scene::Component {
 public:
     static constexpr const char* TAG = "ShelterPlacementUI";
     static constexpr float ROTATION_STEP = 45.0f;
-    static constexpr const char* MARKUP = "UI/ShelterPlacement";
-    static constexpr const char* OBJECTS_CONTAINER = "placement-objects";
-    static constexpr const char* MODE_TEXT = "placement-mode";
-    static constexpr const char* CANCEL_BUTTON = "btn-placement-cancel";
-    static constexpr const char* ROTATE_LEFT_BUTTON = "btn-rotate-left";
-    static constexpr const char* ROTATE_RIGHT_BUTTON = "btn-rotate-right";
-    // An item's button is named this prefix followed by its catalog id.
+    // An item's button object is named this prefix followed by its catalog id.
     static constexpr const char* OBJECT_BUTTON_PREFIX = "object-";
+    // The item buttons stand in a column, this many canvas units apart.
+    static constexpr float BUTTON_SPACING = 64.0f;
 
+    // Scene references.
     Engine::Scene::Ref<ShelterCatalog> shelterCatalog;
     Engine::Scene::Ref<ShelterObjectPlacement> shelterObjectPlacement;
-    // The panel object: a UI document showing the panel's markup while it is active, with the list
-    // OBJECTS_CONTAINER, the mode text MODE_TEXT and the three buttons named below.
+    // The panel object (active while shown), the parent of the item buttons and the template of one
+    // button: a canvas button with a text and an image below it.
     Engine::Scene::Ref<Engine::Scene::GameObject> placementUI;
+    Engine::Scene::Ref<Engine::Scene::Transform> objectsContainer;
+    std::string objectButtonPrefab;
+    Engine::Scene::Ref<Engine::CanvasUi::Button> cancelButton;
+    Engine::Scene::Ref<Engine::CanvasUi::Button> rotateLeftButton;
+    Engine::Scene::Ref<Engine::CanvasUi::Button> rotateRightButton;
+    Engine::Scene::Ref<Engine::CanvasUi::Text> currentModeText;
     std::vector<std::string> availableCategories{"building", "crop", "decoration"};
 
+    // Shows the panel and rebuilds its item buttons.
     void ShowPlacementUI();
     // Hides the panel; a placement under way goes on.
     void HideUI();
@@ -55,11 +64,8 @@ public:
     void OnObjectButtonClicked(const ShelterCatalogItem& item);
 
     const std::optional<std::string>& SelectedCatalogId() const { return selectedCatalogId; }
-    const std::string& CurrentModeText() const { return currentModeText; }
-    std::size_t ButtonCount() const { return buttonCount; }
 
 protected:
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -67,19 +73,13 @@ private:
     void OnObjectPlaced(const std::shared_ptr<Data::ShelterObjectData>& record);
     void OnPlacementCancelled();
     void EndPlacement();
-    void SetModeText(std::string text);
-    void BindPanel();
-    void CreateObjectButton(const ShelterCatalogItem& item);
+    void SetModeText(const std::string& text);
+    bool CreateObjectButton(const ShelterCatalogItem& item, int index);
 
     bool isPlacementActive = false;
     std::optional<std::string> selectedCatalogId;
-    std::string currentModeText;
-    std::size_t buttonCount = 0;
     std::size_t placedSubscription = 0;
     std::size_t cancelledSubscription = 0;
-    // The elements of the panel's current tree (rebuilt each time it is shown).
-    struct Panel;
-    std::shared_ptr<Panel> panel;
 };
 
 }  // namespace Shelter
