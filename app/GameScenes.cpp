@@ -2,8 +2,11 @@
 
 #include "app/StartSceneLoader.h"
 #include "engine/di/Container.h"
+#include "engine/input/InputSystem.h"
 #include "engine/l10n/LocaleSelectors.h"
 #include "engine/l10n/LocalizationSettings.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -206,6 +209,17 @@ void GameScenes::ConfigureContent(const std::filesystem::path& contentFolder) {
     localization.AddStartupSelector(std::make_shared<LocaleSelectors::CustomLocaleSelector>());
     localization.AddStartupSelector(std::make_shared<Engine::L10n::SystemLocaleSelector>());
     localization.Initialize();
+}
+
+void GameScenes::InstallFrameHooks(Engine::Scene::FrameHooks& hooks) {
+    auto previousInput = hooks.processInput;
+    hooks.processInput = [previousInput] {
+        if (previousInput) {
+            previousInput();
+        }
+        Engine::Input::InputSystem::Update();
+    };
+    Engine::Physics::Physics2D::InstallHooks(hooks);
 }
 
 }  // namespace App

@@ -1,6 +1,10 @@
 #pragma once
 #include <filesystem>
 
+namespace Engine::Scene {
+struct FrameHooks;
+}
+
 namespace App {
 
 // The scenes of the program, registered in build order: "Boot" (the first scene, which moves on to
@@ -23,6 +27,10 @@ public:
     // language selectors (saved choice of the web platform, then the player's saved choice, then the
     // system's language; Russian by default), then starts localization. After the data folder is set.
     static void ConfigureContent(const std::filesystem::path& contentFolder);
+
+    // Adds what every frame of the game runs besides the scenes to hooks (keeping what they hold):
+    // the input actions, and the 2D physics step with its trigger events.
+    static void InstallFrameHooks(Engine::Scene::FrameHooks& hooks);
 };
 
 }  // namespace App

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
             }
             return open;
         };
-        hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
+        App::GameScenes::InstallFrameHooks(hooks);
         hooks.render = [&window, &ui, &mobileControls, &debugOverlay] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});

@@ -63,6 +63,7 @@ void ShelterBootLoader::Awake() {
 }
 
 void ShelterBootLoader::Start() {
+    SubscribeMatchmaking();
     sequence = Initialize();
     Engine::Async::Forget(sequence, "ShelterBootLoader start sequence");
 }
@@ -437,6 +438,7 @@ void ShelterBootLoader::OnApplicationQuit() {
 }
 
 void ShelterBootLoader::OnDestroy() {
+    UnsubscribeMatchmaking();
     if (auto* placement = shelterObjectPlacement.Get(); placement != nullptr && placementSubscription != 0) {
         placement->OnObjectPlaced.Unsubscribe(placementSubscription);
     }
