@@ -30,8 +30,9 @@ struct DrawOptions {
 };
 
 // Draws into the window's frame or into an offscreen target. Coordinates are output pixels of the
-// current target, origin top-left, y down. Alpha blending is on; a texture without a translucent
-// pixel drawn at full alpha is copied instead, to the same pixels. Owned by its Window; main thread only.
+// current target, origin top-left, y down. Alpha blending is on; an opaque colour, and a texture
+// without a translucent pixel drawn at full alpha, are copied instead, to the same pixels. Owned by
+// its Window; main thread only.
 class Renderer final {
 public:
     explicit Renderer(std::shared_ptr<Internal::RendererState> rendererState);

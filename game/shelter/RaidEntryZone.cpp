@@ -17,7 +17,7 @@ void RaidEntryZone::Inject(Engine::Di::Container& container) {
 
 void RaidEntryZone::Configure(std::optional<std::string> slug, std::optional<std::string> name,
                               std::optional<std::string> difficultyCode) {
-    locationSlug = slug.value_or("");
+    locationSlug = slug ? std::move(*slug) : std::string();
     if (name && !name->empty()) {
         raidName = std::move(*name);
     }

@@ -268,6 +268,29 @@ TEST(RenderTarget, DrawsOffscreenAndComposesIntoTheFrame) {
     EXPECT_EQ(frame.At(6, 1), BLUE);
 }
 
+// Opaque colours are filled without blending: they must cover what is under them exactly, and a
+// translucent colour drawn after them must still mix with it.
+TEST(Renderer, OpaqueFillsCoverAndTranslucentFillsStillMix) {
+    Window window(Headless(32, 32));
+    Renderer& renderer = window.GetRenderer();
+    window.BeginFrame(Color{0.2f, 0.4f, 0.6f, 1.0f});
+    const Color opaque{0.8f, 0.3f, 0.1f, 1.0f};
+    renderer.FillRect({0, 0, 16, 16}, opaque);
+    const float radii[4] = {4, 4, 4, 4};
+    renderer.FillRoundedRect({16, 0, 16, 16}, radii, opaque);
+    renderer.FillRect({8, 8, 16, 16}, Color{1.0f, 1.0f, 1.0f, 0.5f});
+    const Image frame = window.ReadPixels();
+
+    const std::array<std::uint8_t, 4> covered{204, 77, 26, 255};
+    EXPECT_EQ(PixelAt(frame, 2, 2), covered);
+    EXPECT_EQ(PixelAt(frame, 24, 4), covered);
+    EXPECT_EQ(PixelAt(frame, 16, 0), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));  // a rounded corner
+    const auto mixed = PixelAt(frame, 10, 10);
+    EXPECT_NEAR(mixed[0], (204 + 255) / 2.0, 2);
+    EXPECT_NEAR(mixed[2], (26 + 255) / 2.0, 2);
+    EXPECT_EQ(mixed[3], 255);
+}
+
 TEST(Renderer, ClipRectanglesNest) {
     Window window(Headless(20, 20));
     Renderer& renderer = window.GetRenderer();
