@@ -14,6 +14,8 @@ struct CommandLineOptions {
     std::string contentDir;
     int width = 1280;
     int height = 720;
+    // How long the exit waits for work still in flight at the quit (the shelter's save), in seconds.
+    int exitWaitSeconds = 3;
     std::vector<std::string> endpointArgs;  // each as "--option=value", already checked
 };
 

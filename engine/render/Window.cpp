@@ -213,9 +213,19 @@ bool Window::PollEvents() {
                     event.type = EventType::WindowFocusLost;
                 } else if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     event.type = EventType::WindowFocusGained;
+                } else if (sdl.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    event.type = EventType::WindowMinimized;
+                } else if (sdl.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    event.type = EventType::WindowRestored;
                 } else {
                     continue;
                 }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                event.type = EventType::AppWillEnterBackground;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                event.type = EventType::AppDidEnterForeground;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
