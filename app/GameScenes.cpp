@@ -110,7 +110,10 @@ void AddShelterPlacement(Engine::Scene::Scene& scene, Shelter::ShelterCatalog& c
     panel.shelterObjectPlacement = &placement;
     Shelter::ShelterPlacementPanel::Build(scene, Engine::Scene::SceneManager::Instance(), panel);
 
-    scene.CreateGameObject("ShelterSceneController").AddComponent<Shelter::ShelterSceneController>();
+    // This client is a developer build: the shelter shows its debug status.
+    scene.CreateGameObject("ShelterSceneController")
+        .AddComponent<Shelter::ShelterSceneController>()
+        .showDebugInfo = true;
 }
 
 // Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's

@@ -1,12 +1,15 @@
 #include "game/shelter/SceneController/ShelterSceneController.h"
 
 #include "engine/async/Task.h"
+#include "engine/debugui/DebugGui.h"
 #include "engine/input/Keyboard.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Time.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
+#include "game/shelter/RaidEntryZone.h"
+#include "game/shelter/RaidZoneManager.h"
 #include "game/shelter/ShelterCatalog.h"
 #include "game/shelter/ShelterObjectPlacement.h"
 #include "game/shelter/ShelterPlacementUIController.h"
@@ -50,8 +53,12 @@ void ShelterSceneController::InitializeShelter() {
     if (!shelterObjectPlacement) {
         Logger::Warning("ShelterObjectPlacement не найден", TAG);
     }
-    // The shelter has no raid zone manager of its own yet: its raid entry goes through the zones.
-    Logger::Warning("RaidZoneManager не найден", TAG);
+    if (!raidZoneManager) {
+        raidZoneManager = RaidZoneManager::Instance();
+    }
+    if (!raidZoneManager) {
+        Logger::Warning("RaidZoneManager не найден", TAG);
+    }
     isInitialized = true;
     Logger::Debug("Все системы убежища инициализированы", TAG);
 }
@@ -65,9 +72,27 @@ void ShelterSceneController::Update() {
     }
     // Polled as the scene's key map asks; the inventory itself answers to the boot.
     static_cast<void>(KeyPressed(toggleInventoryUI));
-    if (showDebugInfo && Engine::Time::Time::FrameCount() % STATUS_LOG_INTERVAL_FRAMES == 0) {
+    if (!showDebugInfo) {
+        return;
+    }
+    if (Engine::Time::Time::FrameCount() % STATUS_LOG_INTERVAL_FRAMES == 0) {
         Logger::Debug(GetShelterStatus(), TAG);
     }
+    DrawDebugOverlay();
+}
+
+void ShelterSceneController::DrawDebugOverlay() {
+    using Engine::DebugUi::DebugGui;
+    DebugGui::BeginArea(DEBUG_AREA_X, DEBUG_AREA_Y, DEBUG_AREA_WIDTH, DEBUG_AREA_HEIGHT);
+    DebugGui::Label("=== Shelter Debug ===");
+    DebugGui::TextArea(GetShelterStatus());
+    if (DebugGui::Button("Show Raid Zones")) {
+        ShowAvailableRaidZones();
+    }
+    if (DebugGui::Button("Force Save Shelter")) {
+        ForceSaveShelter();
+    }
+    DebugGui::EndArea();
 }
 
 void ShelterSceneController::TogglePlacementUI() {
@@ -102,7 +127,12 @@ std::string ShelterSceneController::GetShelterStatus() const {
     } else {
         status += "ShelterObjectPlacement: Не найден\n";
     }
-    status += "RaidZoneManager: Не найден\n";
+    if (const RaidZoneManager* zones = raidZoneManager.Get()) {
+        status +=
+            Utils::Format("RaidZoneManager: {0} доступных зон\n", zones->GetAvailableRaidZones().size());
+    } else {
+        status += "RaidZoneManager: Не найден\n";
+    }
     if (const ShelterPlacementUIController* panel = placementUIController.Get()) {
         status += std::string("PlacementUI: ") + (panel->IsPlacementActive() ? "Активен" : "Скрыт") + "\n";
     } else {
@@ -112,7 +142,19 @@ std::string ShelterSceneController::GetShelterStatus() const {
 }
 
 void ShelterSceneController::ShowAvailableRaidZones() {
-    Logger::Warning("RaidZoneManager не найден", TAG);
+    const RaidZoneManager* zones = raidZoneManager.Get();
+    if (zones == nullptr) {
+        Logger::Warning("RaidZoneManager не найден", TAG);
+        return;
+    }
+    const auto available = zones->GetAvailableRaidZones();
+    Logger::Info(Utils::Format("Доступно зон рейдов: {0}", available.size()), TAG);
+    for (const auto& reference : available) {
+        if (const RaidEntryZone* zone = reference.Get()) {
+            Logger::Info("- " + zone->RaidName() + " (" + zone->Difficulty() + "): " + zone->LocationSlug(),
+                         TAG);
+        }
+    }
 }
 
 void ShelterSceneController::ForceSaveShelter() {
