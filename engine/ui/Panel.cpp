@@ -2,6 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/ui/FlexLayout.h"
 #include "engine/ui/PanelSettings.h"
 #include "engine/ui/StyleSheet.h"
@@ -195,6 +196,7 @@ void Panel::Update(int pixelWidth, int pixelHeight) {
         layoutDirty = true;
     }
     if (layoutDirty) {
+        repaint = true;
         size = {static_cast<float>(pixelWidth) / scale, static_cast<float>(pixelHeight) / scale};
         FlexLayout::LayoutTree(*root, size.x, size.y);
         layoutDirty = false;

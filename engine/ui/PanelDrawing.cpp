@@ -2,19 +2,73 @@
 
 #include "engine/core/Console.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/UiResources.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Engine::Ui {
 
 void Panel::Render(Render::Renderer& renderer) {
+    const Vector2Int output = renderer.OutputSize();
+    const bool changed = repaint || styleDirty || layoutDirty;
+    repaint = false;
+    // A clip would leave part of the cache undrawn: such frames are drawn as they come.
+    const bool cacheUsable = !renderer.HasClip() && output.x > 0 && output.y > 0;
+    if (cacheUsable && !changed && cacheFresh && cacheRenderer == &renderer && cache &&
+        cache->GetTexture()->IsValid() && cache->Width() == output.x && cache->Height() == output.y) {
+        DrawCache(renderer);
+        return;
+    }
+    cacheFresh = false;
+    if (cacheUsable && cacheable) {
+        try {
+            if (!cache || cacheRenderer != &renderer || !cache->GetTexture()->IsValid() ||
+                cache->Width() != output.x || cache->Height() != output.y) {
+                cache = std::make_unique<Render::RenderTarget>(renderer, output.x, output.y);
+                cacheRenderer = &renderer;
+            }
+        } catch (const std::exception&) {
+            cache.reset();  // too large or not supported: draw directly
+        }
+        if (cache) {
+            Render::RenderTarget* const previous = renderer.Target();
+            renderer.SetTarget(cache.get());
+            DrawTree(renderer, output);
+            renderer.SetTarget(previous);
+            if (cacheable) {
+                cacheFresh = true;
+                DrawCache(renderer);
+                return;
+            }
+            // No longer covers its output: what is under it must show, so it is drawn again directly.
+        }
+    }
+    DrawTree(renderer, output);
+}
+
+void Panel::DrawTree(Render::Renderer& renderer, Vector2Int output) {
+    drawOutput = output;
+    drawClips = 0;
+    drawCovers = false;
+    drawLive = dynamic_cast<TextField*>(FocusedElement()) != nullptr;  // the caret follows keys
     DrawContext context{renderer, *this, scale, 1.0f};
     DrawElement(*root, context);
+    cacheable = drawCovers && !drawLive;
+}
+
+void Panel::DrawCache(Render::Renderer& renderer) {
+    Render::DrawOptions options;
+    options.opaque = true;  // the cache was drawn over an opaque backdrop that covers it all
+    renderer.DrawTexture(
+        *cache->GetTexture(),
+        {0.0f, 0.0f, static_cast<float>(cache->Width()), static_cast<float>(cache->Height())}, options);
 }
 
 void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
@@ -33,6 +87,13 @@ void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
                                 style.borderBottomRightRadius * scale, style.borderBottomLeftRadius * scale};
         if (style.backgroundColor.a > 0.0f) {
             context.renderer.FillRoundedRect(rect, radii, context.Fade(style.backgroundColor));
+            // An opaque square fill over the whole output hides everything drawn before it.
+            drawCovers =
+                drawCovers ||
+                (drawClips == 0 && context.opacity >= 1.0f && style.backgroundColor.a >= 1.0f &&
+                 radii[0] < 0.5f && radii[1] < 0.5f && radii[2] < 0.5f && radii[3] < 0.5f && rect.x <= 0.0f &&
+                 rect.y <= 0.0f && rect.Right() >= static_cast<float>(drawOutput.x) &&
+                 rect.Bottom() >= static_cast<float>(drawOutput.y));
         }
         if (!style.backgroundImage.IsNone()) {
             if (auto texture = TextureFor(style.backgroundImage, context.renderer)) {
@@ -63,6 +124,7 @@ void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
     const bool clips = style.overflow == Overflow::Hidden || element.ScrollsVertically();
     if (clips) {
         const LayoutRect& world = element.worldBound;
+        ++drawClips;
         context.renderer.PushClip(
             context.ToPixels({world.x + style.borderLeftWidth, world.y + style.borderTopWidth,
                               world.width - style.borderLeftWidth - style.borderRightWidth,
@@ -75,6 +137,7 @@ void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
     }
     if (clips) {
         context.renderer.PopClip();
+        --drawClips;
     }
 }
 
@@ -99,6 +162,7 @@ std::shared_ptr<const Render::Image> Panel::ImageFor(const Background& backgroun
 
 std::shared_ptr<Render::Texture> Panel::TextureFor(const Background& background, Render::Renderer& renderer) {
     if (background.texture) {
+        drawLive = true;  // its owner may draw into it every frame
         return background.texture;
     }
     if (background.image) {
