@@ -501,6 +501,10 @@ TEST_F(LocationBinding, LeavingTheQuestBoardKeepsTheOverlappingRaidZoneAndUseOpe
     EXPECT_TRUE(Logged("RaidZone|Открываем выбор рейда"));
     EXPECT_TRUE(ModalShown());
     EXPECT_TRUE(driver.Exists("map-abandoned_mine"));
+    // The shelter's own list confirms through the same road to the launcher.
+    ASSERT_TRUE(driver.Click("map-dark_forest")) << driver.LastError();
+    ASSERT_TRUE(driver.Click("btn-raid-start")) << driver.LastError();
+    EXPECT_EQ(launcher->launches, std::vector<std::string>{"dark_forest"});
 
     MoveTo(player, {8.0f, -1.0f});
     EXPECT_EQ(interaction->CurrentInteractable(), nullptr);
