@@ -26,7 +26,9 @@
 #include "game/screens/Camera/PixelPerfectCamera.h"
 #include "game/screens/Camera/PixelPerfectCameraZoom.h"
 #include "game/screens/Common/UIDocument.h"
+#include "game/screens/DisplayData/DeveloperWidgets.h"
 #include "game/screens/GameMenu/GameMenuController.h"
+#include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Inventory/InventoryScreenController.h"
 #include "game/screens/Localization/CustomLocaleSelector.h"
@@ -79,16 +81,19 @@ void AddCameraRig(Engine::Scene::Scene& scene) {
 }
 
 // The pause menu listens for its action from the start: its object is active, its overlay closed.
+// The on-screen menu button opens and closes it too.
 void AddGameMenu(Engine::Scene::Scene& scene) {
     Engine::Scene::GameObject& object = scene.CreateGameObject("GameMenu");
     object.AddComponent<Ui::UIDocument>().SetSortingOrder(MENU_SORTING_ORDER);
     object.AddComponent<Ui::GameMenuController>();
+    Ui::MenuButtonBridge::AddMenuButton(scene);
 }
 
 // The shelter's placeable things from the content folder, the ground they are placed on, the placement
-// mode with its panel (hidden until asked for), and the scene controller that ties them together.
+// mode with its panel (hidden until asked for), and the scene controller that ties them together (with
+// its debug status when the developer widgets are on).
 void AddShelterPlacement(Engine::Scene::Scene& scene, Shelter::ShelterCatalog& catalog,
-                         SceneBootLoaders::ShelterBootLoader& boot) {
+                         SceneBootLoaders::ShelterBootLoader& boot, bool showDebugInfo) {
     Shelter::ShelterContent::ConfigureGroundLayer();
     try {
         const Shelter::ShelterContent content =
@@ -110,10 +115,9 @@ void AddShelterPlacement(Engine::Scene::Scene& scene, Shelter::ShelterCatalog& c
     panel.shelterObjectPlacement = &placement;
     Shelter::ShelterPlacementPanel::Build(scene, Engine::Scene::SceneManager::Instance(), panel);
 
-    // This client is a developer build: the shelter shows its debug status.
     scene.CreateGameObject("ShelterSceneController")
         .AddComponent<Shelter::ShelterSceneController>()
-        .showDebugInfo = true;
+        .showDebugInfo = showDebugInfo;
 }
 
 // Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
@@ -163,7 +167,7 @@ void BuildRaidOffline(Engine::Scene::Scene& scene) {
 
 }  // namespace
 
-void GameScenes::Register() {
+void GameScenes::Register(const SceneOptions& options) {
     auto& scenes = Engine::Scene::SceneManager::Instance();
     // The player object the match's spawn manager and the scene boots instantiate, with its layers,
     // shots and weapon pickups.
@@ -179,7 +183,7 @@ void GameScenes::Register() {
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
-    scenes.RegisterScene(SHELTER, [](Engine::Scene::Scene& scene) {
+    scenes.RegisterScene(SHELTER, [options](Engine::Scene::Scene& scene) {
         AddCameraRig(scene);
         AddScreen<Ui::Inventory::InventoryScreenController>(scene, "InventoryScreen", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
@@ -191,7 +195,10 @@ void GameScenes::Register() {
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
-        AddShelterPlacement(scene, catalog, boot);
+        AddShelterPlacement(scene, catalog, boot, options.developerWidgets);
+        if (options.developerWidgets) {
+            Ui::DisplayData::DeveloperWidgets::AddTo(scene);
+        }
     });
     scenes.RegisterScene(RAID, BuildRaid);
     scenes.RegisterScene(RAID_OFFLINE, BuildRaidOffline);
