@@ -40,6 +40,8 @@ Options:
   --nakama-port PORT       game-server port
   --nakama-scheme SCHEME   http or https
   --nakama-key KEY         game-server client key
+  --developer-widgets      show the developer widgets in the shelter: version overlay, backend host,
+                           user, sample configuration, echo form, progress and interaction samples
   --help                   show this text
 
 Endpoint options may also be written as --option=value, and read from endpoints.json in the data folder.
@@ -71,6 +73,8 @@ CommandLine CommandLine::Parse(std::span<const std::string> args, std::string de
         }
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--developer-widgets") {
+            options.developerWidgets = true;
         } else if (name == "--frames" || name == "--width" || name == "--height") {
             const auto text = value();
             if (!text) {

@@ -25,7 +25,9 @@
 #include "game/screens/Camera/PixelPerfectCamera.h"
 #include "game/screens/Camera/PixelPerfectCameraZoom.h"
 #include "game/screens/Common/UIDocument.h"
+#include "game/screens/DisplayData/DeveloperWidgets.h"
 #include "game/screens/GameMenu/GameMenuController.h"
+#include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Inventory/InventoryScreenController.h"
 #include "game/screens/Localization/CustomLocaleSelector.h"
@@ -72,10 +74,12 @@ void AddCameraRig(Engine::Scene::Scene& scene) {
 }
 
 // The pause menu listens for its action from the start: its object is active, its overlay closed.
+// The on-screen menu button opens and closes it too.
 void AddGameMenu(Engine::Scene::Scene& scene) {
     Engine::Scene::GameObject& object = scene.CreateGameObject("GameMenu");
     object.AddComponent<Ui::UIDocument>().SetSortingOrder(MENU_SORTING_ORDER);
     object.AddComponent<Ui::GameMenuController>();
+    Ui::MenuButtonBridge::AddMenuButton(scene);
 }
 
 // Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
@@ -125,7 +129,7 @@ void BuildRaidOffline(Engine::Scene::Scene& scene) {
 
 }  // namespace
 
-void GameScenes::Register() {
+void GameScenes::Register(const SceneOptions& options) {
     auto& scenes = Engine::Scene::SceneManager::Instance();
     // The player object the match's spawn manager and the scene boots instantiate, with its layers,
     // shots and weapon pickups.
@@ -141,7 +145,7 @@ void GameScenes::Register() {
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
-    scenes.RegisterScene(SHELTER, [](Engine::Scene::Scene& scene) {
+    scenes.RegisterScene(SHELTER, [options](Engine::Scene::Scene& scene) {
         AddCameraRig(scene);
         AddScreen<Ui::Inventory::InventoryScreenController>(scene, "InventoryScreen", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
@@ -153,6 +157,9 @@ void GameScenes::Register() {
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
+        if (options.developerWidgets) {
+            Ui::DisplayData::DeveloperWidgets::AddTo(scene);
+        }
     });
     scenes.RegisterScene(RAID, BuildRaid);
     scenes.RegisterScene(RAID_OFFLINE, BuildRaidOffline);

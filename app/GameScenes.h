@@ -7,6 +7,12 @@ struct FrameHooks;
 
 namespace App {
 
+// What the command line changes in the scenes.
+struct SceneOptions {
+    // The shelter also carries the developer widgets (Ui::DisplayData::DeveloperWidgets).
+    bool developerWidgets = false;
+};
+
 // The scenes of the program, registered in build order: "Boot" (the first scene, which moves on to
 // the next after its delay), then "MainMenu" with the sign-in and hub screens and the start-up
 // sequence, then the map scenes: "Shelter", the online "Raid" and the "RaidOffline" raid. Main thread, before
@@ -21,7 +27,7 @@ public:
     // How long the first scene stays before the next one loads, in seconds of real time.
     static constexpr float FIRST_SCENE_DELAY = 0.1f;
 
-    static void Register();
+    static void Register(const SceneOptions& options = {});
 
     // Points the UI resources and the string tables at the content folder and sets up the start-up
     // language selectors (saved choice of the web platform, then the player's saved choice, then the

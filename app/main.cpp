@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         Engine::Console::Log("[App] Main-thread dispatcher created");
 
         auto& scenes = Engine::Scene::SceneManager::Instance();
-        App::GameScenes::Register();
+        App::GameScenes::Register({options->developerWidgets});
         scenes.AddSceneLoadedListener([](Engine::Scene::Scene& scene) {
             Engine::Console::Log("[App] Scene '" + scene.Name() + "' loaded");
         });
