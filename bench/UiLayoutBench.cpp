@@ -90,14 +90,20 @@ void BM_LayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutOnly)->Arg(10)->Arg(100)->Arg(400);
 
-// Drawing one frame into a headless window (software renderer).
-void RenderFrame(benchmark::State& state, bool translucent) {
+// Drawing one frame into a headless window (software renderer), as the application does: update,
+// then draw. With changing set one card's classes change every frame (a restyle, a layout and a whole
+// drawing); otherwise nothing changes and the frame is a copy of the last drawing.
+void RenderFrame(benchmark::State& state, bool translucent, bool changing = true) {
     Engine::Render::Window window({"bench", 1280, 720, true});
     Panel panel;
     auto root = MakeTree(static_cast<int>(state.range(0)), translucent);
     panel.AddDocumentRoot(root, 0);
-    panel.Update(1280, 720);
+    auto card = root->Q<VisualElement>({}, "card");
     for (auto _ : state) {
+        if (changing) {
+            card->ToggleInClassList("tick");
+        }
+        panel.Update(1280, 720);
         window.BeginFrame();
         panel.Render(window.GetRenderer());
         window.Present();
@@ -113,6 +119,11 @@ void BM_RenderFrameTranslucent(benchmark::State& state) {
     RenderFrame(state, true);
 }
 BENCHMARK(BM_RenderFrameTranslucent)->Arg(10)->Arg(40);
+
+void BM_RenderFrameUnchanged(benchmark::State& state) {
+    RenderFrame(state, false, false);
+}
+BENCHMARK(BM_RenderFrameUnchanged)->Arg(10)->Arg(40);
 
 // The floor a changed frame is measured against: one opaque picture the size of the screen.
 void BM_FullScreenOpaqueCopy(benchmark::State& state) {
@@ -149,5 +160,7 @@ int main(int argc, char** argv) {
                                 {{"BM_RenderFrameTranslucent/10", "BM_RenderFrame/10"},
                                  {"BM_RenderFrameTranslucent/40", "BM_RenderFrame/40"},
                                  {"BM_RenderFrame/40", "BM_FullScreenOpaqueCopy"},
+                                 {"BM_RenderFrameUnchanged/40", "BM_FullScreenOpaqueCopy"},
+                                 {"BM_RenderFrameTranslucent/40", "BM_RenderFrameUnchanged/40"},
                                  {"BM_RenderFrameTranslucent/40", "BM_FullScreenOpaqueCopy"}});
 }

@@ -93,9 +93,10 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
                            ToByte(options.tint.b));
     const Uint8 alpha = ToByte(options.tint.a);
     SDL_SetTextureAlphaMod(sdlTexture, alpha);
-    SDL_SetTextureBlendMode(sdlTexture, texture.Handle().opaque && alpha == SDL_ALPHA_OPAQUE
-                                            ? SDL_BLENDMODE_NONE
-                                            : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(sdlTexture,
+                            (texture.Handle().opaque || options.opaque) && alpha == SDL_ALPHA_OPAQUE
+                                ? SDL_BLENDMODE_NONE
+                                : SDL_BLENDMODE_BLEND);
     SDL_Rect source{};
     if (options.source) {
         source = {static_cast<int>(std::lround(options.source->x)),

@@ -34,9 +34,20 @@ bool RaidEntryZone::CanPlayerEnter(const Engine::Scene::GameObject&) const {
 
 void RaidEntryZone::SetActive(bool active) {
     isActive = active;
+    if (!active) {
+        StopPresentation();
+    }
 }
 
 void RaidEntryZone::Start() {
+    if (zoneAmbientSound) {
+        auto& source = gameObject().AddComponent<Engine::AudioScene::AudioSource>();
+        source.SetPlayOnAwake(false);
+        source.SetClip(zoneAmbientSound);
+        source.SetVolume(audioVolume);
+        source.SetLoop(true);
+        audioSource = &source;
+    }
     Logger::Debug("RaidEntryZone инициализирован: " + raidName + " (" + difficulty + ")", TAG);
 }
 
@@ -45,6 +56,7 @@ void RaidEntryZone::OnTriggerEnter2D(Engine::Scene::GameObject& other) {
         return;
     }
     Logger::Debug("Игрок вошел в зону рейда: " + raidName + " (" + locationSlug + ")", TAG);
+    PlayPresentation();
     if (eventBus) {
         eventBus->Publish(Events::RaidEntryRequestedEvent{locationSlug, raidName, difficulty});
         return;
@@ -60,10 +72,29 @@ void RaidEntryZone::OnTriggerExit2D(Engine::Scene::GameObject& other) {
         return;
     }
     Logger::Debug("Игрок вышел из зоны рейда: " + raidName + " (" + locationSlug + ")", TAG);
+    StopPresentation();
     if (eventBus) {
         eventBus->Publish(Events::RaidEntryDismissedEvent{locationSlug});
     } else if (auto* manager = Engine::Scene::Object::FindObjectOfType<RaidZoneManager>()) {
         manager->OnPlayerExitRaidZone(this, &other);
+    }
+}
+
+void RaidEntryZone::PlayPresentation() {
+    if (auto* source = audioSource.Get(); source != nullptr && !source->IsPlaying()) {
+        source->Play();
+    }
+    if (auto* effect = zoneEffect.Get(); effect != nullptr && !effect->IsPlaying()) {
+        effect->Play();
+    }
+}
+
+void RaidEntryZone::StopPresentation() {
+    if (auto* source = audioSource.Get(); source != nullptr && source->IsPlaying()) {
+        source->Stop();
+    }
+    if (auto* effect = zoneEffect.Get(); effect != nullptr && effect->IsPlaying()) {
+        effect->Stop();
     }
 }
 

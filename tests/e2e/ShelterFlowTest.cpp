@@ -1,5 +1,8 @@
 // The shelter walked with the keyboard: the real composition headless against the devserver, the hub's
 // start button into "Shelter", a virtual keyboard driving the player through the input actions.
+#include "engine/canvasui/CanvasInput.h"
+#include "engine/canvasui/CanvasPass.h"
+#include "engine/canvasui/RectTransform.h"
 #include "engine/core/Console.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
@@ -10,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/screens/Camera/WorldView.h"
+#include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "game/screens/Quest/QuestModalController.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "tests/e2e/ClientFlow.h"
@@ -69,12 +73,14 @@ protected:
         keyboard->QueueKey(key, false);
         client.RunUntil([] { return false; }, 2);
     }
-    // The world through the shelter's camera with the UI over it, as the game draws a frame.
+    // The world through the shelter's camera with the canvases and the UI over it, as the game draws a
+    // frame.
     void ShelterScreenshot(const std::string& name) {
         Engine::Render::Window& window = driver.GetWindow();
         driver.Runtime().Update();
         window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
         EXPECT_GT(Ui::Control::DrawWorld(window.GetRenderer()), 0u) << "no world drawn";
+        Engine::CanvasUi::CanvasPass::Draw(window.GetRenderer());
         driver.Runtime().Render();
         window.Present();
         EXPECT_TRUE(window.SaveScreenshot(Screenshot(name).string()));
@@ -148,6 +154,31 @@ TEST_F(ShelterFlow, ShelterQuestBoardOpensWithUseAndTabTogglesTheInventory) {
     ShelterScreenshot("shelter-inventory");
     Press(client, Key::Tab);
     EXPECT_FALSE(client.Shows("inventory-root"));
+}
+
+TEST_F(ShelterFlow, ShelterMenuButtonOpensThePauseMenuWithAMouseClick) {
+    ClientRun client(driver, data, Environment());
+    // As the program hears the pointer: the markup UI first, then the canvases.
+    Engine::CanvasUi::CanvasInput canvasInput(driver.GetWindow(),
+                                              [this] { return driver.Runtime().IsPointerOverUi(); });
+    canvasInput.SetOutputSize(driver.GetWindow().Width(), driver.GetWindow().Height());
+    ASSERT_NE(EnterShelter(client), nullptr);
+    EXPECT_FALSE(client.Shows("btn-logout"));
+
+    auto* bridge = Engine::Scene::Object::FindObjectOfType<Ui::MenuButtonBridge>();
+    ASSERT_NE(bridge, nullptr) << "the shelter has no menu button";
+    const auto rect = Engine::CanvasUi::RectTransform::ScreenRectOf(
+        bridge->gameObject(), {driver.GetWindow().Width(), driver.GetWindow().Height()});
+    ASSERT_TRUE(rect.has_value());
+    ShelterScreenshot("shelter-menu-button");
+    driver.ClickAt(rect->x + rect->width / 2.0f, rect->y + rect->height / 2.0f);
+    client.RunUntil([] { return false; }, 2);
+    EXPECT_TRUE(client.Shows("btn-logout")) << "the click did not open the menu";
+    ShelterScreenshot("shelter-menu-open");
+
+    ASSERT_TRUE(driver.Click("btn-close")) << driver.LastError();
+    client.RunUntil([] { return false; }, 2);
+    EXPECT_FALSE(client.Shows("btn-logout"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,48 @@ TEST(ParticleSystem, PlaysAtItsObjectDrawsTintedInTheWorldPassAndClearsWhenDisab
     effect.SetEnabled(false);
     EXPECT_FALSE(effect.IsPlaying());
     EXPECT_TRUE(effect.Emitter().Particles().empty());
+}
+
+TEST(ParticleSystem, TheZonePictureDrawsAsTintedGlows) {
+    TestSupport::FrameHarness harness;
+    Render::WindowDef windowDef;
+    windowDef.width = windowDef.height = 160;
+    windowDef.headless = true;
+    Render::Window window(windowDef);
+    const Render::Image picture = Render::Image::LoadFromFile(CONTENT_DIR "/Effects/raid_zone_particle.png");
+    ASSERT_EQ(picture.width, 16);
+    auto sprite = std::make_shared<Render::Sprite>();
+    sprite->texture = std::make_shared<Render::TextureAsset>("particle", picture);
+    sprite->rect = {0, 0, 16, 16};
+    sprite->pixelsPerUnit = 16.0f;
+
+    auto& effect = Scene::GameObject::Create("Zone").AddComponent<Particles2D::ParticleSystem>();
+    EmitterDef def;
+    def.emitRadius = 1.5f;
+    effect.Emitter().SetDef(def);
+    effect.SetSprite(sprite);
+    effect.Play();
+    harness.Step(90);
+
+    Render::Camera2D camera;
+    camera.pixelsPerUnit = 32.0f;
+    camera.position = {0.0f, 1.0f};
+    camera.width = camera.height = 160;
+    const Color night{0.05f, 0.08f, 0.06f, 1.0f};
+    window.BeginFrame(night);
+    Render::SceneRenderer::Draw(window.GetRenderer(), camera);
+    window.Present();
+    const Render::Image frame = window.ReadPixels();
+    EXPECT_GT(frame.CountPixelsDifferentFrom(night), 200u);
+    // Cyan: no red added to the background anywhere.
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            ASSERT_LE(frame.At(x, y).r, night.r + 0.02f);
+        }
+    }
+    const auto folder = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    window.SaveScreenshot((folder / "ZoneParticles.png").string());
 }
 
 }  // namespace

@@ -531,4 +531,43 @@ TEST_F(LocationBinding, UseAtTheQuestBoardShowsTheIronOreQuest) {
     EXPECT_EQ(player.InteractableController()->CurrentInteractable(), nullptr);
 }
 
+// ---- Sound and particles ----
+
+TEST_F(LocationBinding, ZonePlaysItsAmbientLoopAndEffectOnlyWhileThePlayerIsInside) {
+    GameObject& objects = GameObject::Create("objects", &grid->transform());
+    GameObject& entry = MapObject(objects, "raid_entry_birch_grove", {4, -2}, {2, 2});
+    PublishMap();
+    auto& player = SpawnPlayer({0.0f, 0.0f, 0.0f});
+    auto* zone = entry.GetComponent<Shelter::RaidEntryZone>();
+    ASSERT_NE(zone->AmbientSource(), nullptr);
+    ASSERT_TRUE(zone->zoneEffect);
+    const auto& sound = *zone->AmbientSource();
+    const auto& effect = *zone->zoneEffect;
+    EXPECT_TRUE(sound.Loop());
+    EXPECT_FLOAT_EQ(sound.Volume(), 0.5f);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(effect.IsPlaying());
+
+    MoveTo(player, {5.0f, -1.0f});
+    EXPECT_TRUE(sound.IsPlaying());
+    EXPECT_TRUE(effect.IsPlaying());
+    harness.Step(60);  // long enough for the player's body to fall asleep: leaving must still count
+    ASSERT_FALSE(effect.Emitter().Particles().empty());
+    for (const auto& particle : effect.Emitter().Particles()) {
+        EXPECT_NEAR(particle.position.x, 5.0f, 1.5f);  // over the zone's box, not its corner
+        EXPECT_GT(particle.position.y, -2.0f);
+    }
+
+    MoveTo(player, {0.0f, 0.0f});
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(effect.IsPlaying());
+
+    // Switched off with the player inside: both end at once.
+    MoveTo(player, {5.0f, -1.0f});
+    ASSERT_TRUE(sound.IsPlaying());
+    zone->SetActive(false);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(effect.IsPlaying());
+}
+
 }  // namespace
