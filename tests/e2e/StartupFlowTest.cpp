@@ -19,6 +19,7 @@
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
+#include "tests/e2e/ClientRun.h"
 #include "tests/support/FrameHarness.h"
 #include "tests/support/TempFolder.h"
 
@@ -38,46 +39,7 @@ namespace {
 constexpr const char* INFO = "<color=#4CA57D>[MainBootLoader]</color> ";
 constexpr const char* ERROR = "<color=#CE342A>[MainBootLoader]</color> ";
 
-// One run of the client: a fresh world and composition on the given data folder, set up by
-// environment (what outlives a run: the credential store, the endpoints), the first scene loaded.
-class ClientRun final {
-public:
-    ClientRun(Engine::Ui::UiDriver& uiDriver, const std::filesystem::path& dataFolder,
-              const std::function<void()>& environment)
-        : driver(uiDriver) {
-        Engine::Platform::PersistentDataPath::Set(dataFolder);
-        Engine::Scene::FrameHooks hooks;
-        hooks.render = [this] {
-            driver.Runtime().Update();
-            driver.GetWindow().BeginFrame();
-            driver.Runtime().Render();
-            driver.GetWindow().Present();
-        };
-        harness = std::make_unique<TestSupport::FrameHarness>(std::move(hooks));
-        environment();
-        App::ProjectInstaller().InstallBindings(harness->Project());
-        Utils::MainThreadDispatcher::Initialize();
-        App::GameScenes::ConfigureContent(CLIENT_CONTENT_DIR);
-        App::GameScenes::Register();
-        harness->LoadScene(App::GameScenes::FIRST_SCENE);
-    }
-    ~ClientRun() { harness->Teardown(); }
-
-    // Frames until the condition holds; the network gets a moment of real time between frames (a
-    // generous bound: a loaded machine may take seconds for the whole sign-in).
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 20000) {
-        return harness->RunUntil(
-            [&condition] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                return condition();
-            },
-            maxFrames);
-    }
-    bool Shows(const std::string& element) { return driver.Exists(element) && driver.IsVisible(element); }
-
-    Engine::Ui::UiDriver& driver;
-    std::unique_ptr<TestSupport::FrameHarness> harness;
-};
+using E2e::ClientRun;
 
 class StartupFlow : public ::testing::Test {
 protected:
@@ -119,11 +81,7 @@ protected:
         }
         return paths;
     }
-    static std::filesystem::path Screenshot(const std::string& name) {
-        const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
-        std::filesystem::create_directories(folder);
-        return folder / (name + ".png");
-    }
+    static std::filesystem::path Screenshot(const std::string& name) { return E2e::ScreenshotPath(name); }
 
     // What each run finds in its world before the composition starts.
     std::function<void()> Environment() {
