@@ -34,11 +34,14 @@ Options:
   --data-dir DIR           keep preferences, caches and settings in DIR
   --content-dir DIR        the game's content folder (UI, strings; default: the build's content/)
   --width N, --height N    window size in pixels (default 1280x720)
+  --exit-wait SECONDS      how long quitting waits for a save in flight (0 to 30, default 3)
   --metaserver-url URL     metaserver base, e.g. http://127.0.0.1:8080
   --nakama-host HOST       game-server host
   --nakama-port PORT       game-server port
   --nakama-scheme SCHEME   http or https
   --nakama-key KEY         game-server client key
+  --developer-widgets      show the developer widgets in the shelter: version overlay, backend host,
+                           user, sample configuration, echo form, progress and interaction samples
   --help                   show this text
 
 Endpoint options may also be written as --option=value, and read from endpoints.json in the data folder.
@@ -70,6 +73,8 @@ CommandLine CommandLine::Parse(std::span<const std::string> args, std::string de
         }
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--developer-widgets") {
+            options.developerWidgets = true;
         } else if (name == "--frames" || name == "--width" || name == "--height") {
             const auto text = value();
             if (!text) {
@@ -86,6 +91,16 @@ CommandLine CommandLine::Parse(std::span<const std::string> args, std::string de
             } else {
                 (name == "--width" ? options.width : options.height) = static_cast<int>(*number);
             }
+        } else if (name == "--exit-wait") {
+            const auto text = value();
+            if (!text) {
+                return Failure(name + " needs a value");
+            }
+            const auto number = ParseNumber(*text);
+            if (!number || *number > 30) {
+                return Failure(name + " needs a number of seconds from 0 to 30, not '" + *text + "'");
+            }
+            options.exitWaitSeconds = static_cast<int>(*number);
         } else if (name == "--data-dir" || name == "--content-dir") {
             const auto dir = value();
             if (!dir || dir->empty()) {

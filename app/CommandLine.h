@@ -14,7 +14,10 @@ struct CommandLineOptions {
     std::string contentDir;
     int width = 1280;
     int height = 720;
+    // How long the exit waits for work still in flight at the quit (the shelter's save), in seconds.
+    int exitWaitSeconds = 3;
     std::vector<std::string> endpointArgs;  // each as "--option=value", already checked
+    bool developerWidgets = false;
 };
 
 // The outcome of reading the command line: options to run with, or an exit code and the text to

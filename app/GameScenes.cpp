@@ -2,8 +2,11 @@
 
 #include "app/StartSceneLoader.h"
 #include "engine/di/Container.h"
+#include "engine/input/InputSystem.h"
 #include "engine/l10n/LocaleSelectors.h"
 #include "engine/l10n/LocalizationSettings.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -22,7 +25,9 @@
 #include "game/screens/Camera/PixelPerfectCamera.h"
 #include "game/screens/Camera/PixelPerfectCameraZoom.h"
 #include "game/screens/Common/UIDocument.h"
+#include "game/screens/DisplayData/DeveloperWidgets.h"
 #include "game/screens/GameMenu/GameMenuController.h"
+#include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/Inventory/InventoryScreenController.h"
 #include "game/screens/Localization/CustomLocaleSelector.h"
@@ -69,10 +74,12 @@ void AddCameraRig(Engine::Scene::Scene& scene) {
 }
 
 // The pause menu listens for its action from the start: its object is active, its overlay closed.
+// The on-screen menu button opens and closes it too.
 void AddGameMenu(Engine::Scene::Scene& scene) {
     Engine::Scene::GameObject& object = scene.CreateGameObject("GameMenu");
     object.AddComponent<Ui::UIDocument>().SetSortingOrder(MENU_SORTING_ORDER);
     object.AddComponent<Ui::GameMenuController>();
+    Ui::MenuButtonBridge::AddMenuButton(scene);
 }
 
 // Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
@@ -122,7 +129,7 @@ void BuildRaidOffline(Engine::Scene::Scene& scene) {
 
 }  // namespace
 
-void GameScenes::Register() {
+void GameScenes::Register(const SceneOptions& options) {
     auto& scenes = Engine::Scene::SceneManager::Instance();
     // The player object the match's spawn manager and the scene boots instantiate, with its layers,
     // shots and weapon pickups.
@@ -138,7 +145,7 @@ void GameScenes::Register() {
         AddScreen<Ui::Status::ConnectionErrorScreen>(scene, "ConnectionError");
         scene.CreateGameObject("MainBootLoader").AddComponent<SceneBootLoaders::MainBootLoader>();
     });
-    scenes.RegisterScene(SHELTER, [](Engine::Scene::Scene& scene) {
+    scenes.RegisterScene(SHELTER, [options](Engine::Scene::Scene& scene) {
         AddCameraRig(scene);
         AddScreen<Ui::Inventory::InventoryScreenController>(scene, "InventoryScreen", OVERLAY_SORTING_ORDER);
         AddScreen<Ui::Raid::RaidModalController>(scene, "RaidModal", OVERLAY_SORTING_ORDER);
@@ -150,6 +157,9 @@ void GameScenes::Register() {
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
+        if (options.developerWidgets) {
+            Ui::DisplayData::DeveloperWidgets::AddTo(scene);
+        }
     });
     scenes.RegisterScene(RAID, BuildRaid);
     scenes.RegisterScene(RAID_OFFLINE, BuildRaidOffline);
@@ -170,6 +180,17 @@ void GameScenes::ConfigureContent(const std::filesystem::path& contentFolder) {
     localization.AddStartupSelector(std::make_shared<LocaleSelectors::CustomLocaleSelector>());
     localization.AddStartupSelector(std::make_shared<Engine::L10n::SystemLocaleSelector>());
     localization.Initialize();
+}
+
+void GameScenes::InstallFrameHooks(Engine::Scene::FrameHooks& hooks) {
+    auto previousInput = hooks.processInput;
+    hooks.processInput = [previousInput] {
+        if (previousInput) {
+            previousInput();
+        }
+        Engine::Input::InputSystem::Update();
+    };
+    Engine::Physics::Physics2D::InstallHooks(hooks);
 }
 
 }  // namespace App

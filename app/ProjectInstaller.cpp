@@ -12,6 +12,7 @@
 #include "game/maps/Services/MapReadyGate.h"
 #include "game/maps/Services/MapStreamingHandler.h"
 #include "game/match/MatchEvents/MatchEventHandler.h"
+#include "game/match/Services/BinaryProtocolLayout.h"
 #include "game/match/Services/MatchmakingService.h"
 #include "game/match/Services/NetworkingManager.h"
 #include "game/match/Spawning/PlayerSpawnManagerProvider.h"
@@ -27,7 +28,8 @@ void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
     // 2. INakamaService: disposed with the container
     container.Bind<Interfaces::INakamaService, Services::NakamaService, Logging::ILogger>();
     // 3. IConfigService
-    container.Bind<Services::IConfigService, Services::ConfigService>();
+    container.Bind<Services::IBinaryProtocolLayout, Network::Binary::BinaryProtocolLayout>();
+    container.Bind<Services::IConfigService, Services::ConfigService, Services::IBinaryProtocolLayout>();
     // 4. IPlayerProgressService: injects nakamaService
     container.Bind<Interfaces::IPlayerProgressService, Services::PlayerProgressService>();
     // 5. IEventBus

@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/debugui/DebugOverlay.h"
 #include "engine/di/Container.h"
+#include "engine/events/PauseTracker.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/platform/Preferences.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
         Engine::Render::Window window(windowDef);
         // After the window, whose layer turns these signals into a quit event that a frozen frame
         // never reads: a signal ends the run at the next frame, or by force after a grace time.
-        Engine::Platform::QuitSignals quitSignals;
+        // The grace time leaves room for the exit's wait for work in flight.
+        Engine::Platform::QuitSignals quitSignals(options->exitWaitSeconds + 2.0);
         Engine::Platform::Screen::SetSize(window.Width(), window.Height());
         Engine::Ui::UiRuntime ui(window);
         Engine::DebugUi::DebugOverlay debugOverlay(window);
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
         Engine::Console::Log("[App] Main-thread dispatcher created");
 
         auto& scenes = Engine::Scene::SceneManager::Instance();
-        App::GameScenes::Register();
+        App::GameScenes::Register({options->developerWidgets});
         scenes.AddSceneLoadedListener([](Engine::Scene::Scene& scene) {
             Engine::Console::Log("[App] Scene '" + scene.Name() + "' loaded");
         });
@@ -97,7 +99,10 @@ int main(int argc, char** argv) {
             }
             return open;
         };
-        hooks.processInput = [] { Engine::Input::InputSystem::Update(); };
+        // Minimised or sent to the background: the application pauses (the shelter saves then).
+        Engine::Events::PauseTracker pauseTracker(window);
+        hooks.pauseChange = [&pauseTracker] { return pauseTracker.TakeChange(); };
+        App::GameScenes::InstallFrameHooks(hooks);
         hooks.render = [&window, &ui, &mobileControls, &debugOverlay] {
             ui.Update();
             window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
@@ -132,6 +137,13 @@ int main(int argc, char** argv) {
         if (quitSignals.QuitRequested()) {
             Engine::Console::Log("[App] Quit on signal " + std::to_string(quitSignals.Signal()));
         }
+        // What the quit started (the shelter's save) may finish, within the bound, before the scene goes.
+        if (!loop.HasQuit()) {
+            loop.RequestQuit();
+            loop.RunFrame();  // delivers the quit (the frame limit was reached)
+        }
+        loop.FinishExitWork(options->exitWaitSeconds,
+                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
         loop.Shutdown();
         Engine::Input::InputSystem::Detach();
         project.Dispose();

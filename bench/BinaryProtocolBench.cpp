@@ -1,5 +1,7 @@
-// Binary against JSON decoding of a DELTA_UPDATE with several players, and the two encodings of
-// CLIENT_INPUT. Measures only; the figure that matters is the ratio within one run.
+// Binary against JSON decoding of a DELTA_UPDATE with several players, beside a memcpy of the same
+// binary body as the floor, and the two encodings of CLIENT_INPUT. Measures only; the figures that
+// matter are the ratios printed at the end of the run.
+#include "bench/RatioReporter.h"
 #include "game/match/Protocol/Binary/BinaryProtocol.h"
 #include "game/match/Protocol/Data/ClientInputData.h"
 #include "game/match/Protocol/Data/DeltaUpdateData.h"
@@ -9,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,30 @@ void DeltaUpdateBinary(benchmark::State& state) {
     state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 
+// The same body decoded every time into one record, as a caller keeping its last update would.
+void DeltaUpdateBinaryReused(benchmark::State& state) {
+    UseSpec();
+    const std::vector<std::uint8_t> body = Binary(Update(static_cast<int>(state.range(0))));
+    DeltaUpdateData update;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BinaryProtocol::ParseDeltaUpdateInto(body, update));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+// The floor: copying the body's bytes, which any decoder must at least read.
+void DeltaUpdateMemcpy(benchmark::State& state) {
+    const std::vector<std::uint8_t> body = Binary(Update(static_cast<int>(state.range(0))));
+    std::vector<std::uint8_t> copy(body.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), body.data(), body.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
 void DeltaUpdateJson(benchmark::State& state) {
     const std::string body = Update(static_cast<int>(state.range(0))).ToJson();
     for (auto _ : state) {
@@ -144,11 +171,24 @@ void ClientInputJson(benchmark::State& state) {
     }
 }
 
-BENCHMARK(DeltaUpdateBinary)->Arg(1)->Arg(8)->Arg(32);
-BENCHMARK(DeltaUpdateJson)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(DeltaUpdateBinary)->Arg(1)->Arg(32)->Arg(100);
+BENCHMARK(DeltaUpdateBinaryReused)->Arg(1)->Arg(32)->Arg(100);
+BENCHMARK(DeltaUpdateJson)->Arg(1)->Arg(32)->Arg(100);
+BENCHMARK(DeltaUpdateMemcpy)->Arg(1)->Arg(32)->Arg(100);
 BENCHMARK(ClientInputBinary);
 BENCHMARK(ClientInputJson);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<Bench::Ratio> ratios;
+    for (const char* players : {"1", "32", "100"}) {
+        const std::string suffix = std::string("/") + players;
+        ratios.push_back({"DeltaUpdateJson" + suffix, "DeltaUpdateBinary" + suffix});
+        ratios.push_back({"DeltaUpdateJson" + suffix, "DeltaUpdateBinaryReused" + suffix});
+        ratios.push_back({"DeltaUpdateBinary" + suffix, "DeltaUpdateMemcpy" + suffix});
+        ratios.push_back({"DeltaUpdateBinaryReused" + suffix, "DeltaUpdateMemcpy" + suffix});
+    }
+    ratios.push_back({"ClientInputJson", "ClientInputBinary"});
+    return Bench::RunWithRatios(argc, argv, std::move(ratios));
+}

@@ -1,7 +1,9 @@
 // Per-frame cost of a map with chunk streaming on: a frame of the engine (the streamer follows the
 // player, building and dropping chunks as it crosses their borders) and the draw of what the camera
 // sees. The ground layer is full and a decor layer sparse, on maps of 64 × 64 and 1024 × 1024 cells;
-// with streaming the two should cost about the same.
+// with streaming the two should cost about the same. Beside each, the same map whose atlases each
+// have one see-through pixel: those are blended as every atlas was before opaque ones were copied.
+#include "bench/RatioReporter.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render/Window.h"
@@ -25,11 +27,18 @@ namespace {
 
 using Engine::Scene::GameObject;
 
-std::shared_ptr<Engine::Render::Tile> MakeTile(int shade) {
+// A 16 × 16 tile; with a see-through pixel in the atlas outside the tile when blended.
+std::shared_ptr<Engine::Render::Tile> MakeTile(int shade, bool blended) {
     Engine::Render::Image image;
     image.width = 16;
-    image.height = 16;
-    image.rgba.assign(16 * 16 * 4, static_cast<std::uint8_t>(shade));
+    image.height = 17;
+    image.rgba.assign(16 * 17 * 4, static_cast<std::uint8_t>(shade));
+    for (std::size_t alpha = 3; alpha < image.rgba.size(); alpha += 4) {
+        image.rgba[alpha] = 255;
+    }
+    if (blended) {
+        image.rgba.back() = 0;
+    }
     auto tile = std::make_shared<Engine::Render::Tile>();
     tile->sprite = std::make_shared<Engine::Render::Sprite>();
     tile->sprite->texture = std::make_shared<Engine::Render::TextureAsset>("atlas", std::move(image));
@@ -39,7 +48,7 @@ std::shared_ptr<Engine::Render::Tile> MakeTile(int shade) {
     return tile;
 }
 
-void DrawStreamedMap(benchmark::State& state) {
+void DrawStreamedMap(benchmark::State& state, bool blended) {
     const int size = static_cast<int>(state.range(0));
     TestSupport::FrameHarness harness;
     harness.Project().Bind<Services::IEventBus, Services::EventBus>();
@@ -54,8 +63,8 @@ void DrawStreamedMap(benchmark::State& state) {
         object.AddComponent<Engine::Render::TilemapRenderer>().SetSortingOrder(order);
         return object.AddComponent<Engine::Render::Tilemap>();
     };
-    auto grass = MakeTile(90);
-    auto rock = MakeTile(160);
+    auto grass = MakeTile(90, blended);
+    auto rock = MakeTile(160, blended);
     auto& ground = layer("ground", 0);
     auto& decor = layer("decor", 1);
     for (int y = 0; y < size; ++y) {
@@ -103,14 +112,22 @@ void DrawStreamedMap(benchmark::State& state) {
     state.counters["tiles_drawn"] = static_cast<double>(drawn);
 }
 
-}  // namespace
+void DrawStreamedMapOpaque(benchmark::State& state) {
+    DrawStreamedMap(state, false);
+}
 
-BENCHMARK(DrawStreamedMap)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
+void DrawStreamedMapBlended(benchmark::State& state) {
+    DrawStreamedMap(state, true);
+}
+
+BENCHMARK(DrawStreamedMapOpaque)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawStreamedMapBlended)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Maps::MapDebugLogger::EnableLogs = false;
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return Bench::RunWithRatios(argc, argv,
+                                {{"DrawStreamedMapBlended/64", "DrawStreamedMapOpaque/64"},
+                                 {"DrawStreamedMapBlended/1024", "DrawStreamedMapOpaque/1024"}});
 }

@@ -1,5 +1,9 @@
-// Cost of the UI's style and layout passes for a screen-sized tree, and of one frame's drawing.
+// Cost of the UI's style and layout passes for a screen-sized tree, and of one frame's drawing. The
+// frame is drawn twice, with opaque colours (filled without blending) and with the same colours a
+// shade short of opaque (blended, as every fill was before), beside one full-screen opaque copy.
+#include "bench/RatioReporter.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -17,7 +21,7 @@ namespace {
 using namespace Engine::Ui;
 
 const char* SHEET = R"(
-.list { flex-direction: column; padding: 8px; }
+.list { flex-direction: column; flex-grow: 1; padding: 8px; background-color: #101418; }
 .card { flex-direction: row; margin: 4px; padding: 6px; background-color: #202530; border-radius: 6px; }
 .card:hover { background-color: #303848; }
 .card .title { flex-grow: 1; font-size: 16px; color: #ffffff; }
@@ -25,10 +29,19 @@ const char* SHEET = R"(
 .card Button { width: 80px; }
 )";
 
+// The same colours a shade short of opaque.
+const char* TRANSLUCENT_SHEET = R"(
+.list { background-color: rgba(16, 20, 24, 0.99); }
+.card { background-color: rgba(32, 37, 48, 0.99); }
+)";
+
 // A list of cards, each a row of a title, a date and a button: about four elements per card.
-std::shared_ptr<VisualElement> MakeTree(int cards) {
+std::shared_ptr<VisualElement> MakeTree(int cards, bool translucent = false) {
     auto root = std::make_shared<VisualElement>();
     root->AddStyleSheet(StyleSheet::Parse(SHEET, "bench.uss").sheet);
+    if (translucent) {
+        root->AddStyleSheet(StyleSheet::Parse(TRANSLUCENT_SHEET, "translucent.uss").sheet);
+    }
     auto list = std::make_shared<VisualElement>();
     list->AddToClassList("list");
     root->Add(list);
@@ -77,20 +90,56 @@ void BM_LayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutOnly)->Arg(10)->Arg(100)->Arg(400);
 
-// Drawing one frame into a headless window (software renderer).
-void BM_RenderFrame(benchmark::State& state) {
+// Drawing one frame into a headless window (software renderer), as the application does: update,
+// then draw. With changing set one card's classes change every frame (a restyle, a layout and a whole
+// drawing); otherwise nothing changes and the frame is a copy of the last drawing.
+void RenderFrame(benchmark::State& state, bool translucent, bool changing = true) {
     Engine::Render::Window window({"bench", 1280, 720, true});
     Panel panel;
-    auto root = MakeTree(static_cast<int>(state.range(0)));
+    auto root = MakeTree(static_cast<int>(state.range(0)), translucent);
     panel.AddDocumentRoot(root, 0);
-    panel.Update(1280, 720);
+    auto card = root->Q<VisualElement>({}, "card");
     for (auto _ : state) {
+        if (changing) {
+            card->ToggleInClassList("tick");
+        }
+        panel.Update(1280, 720);
         window.BeginFrame();
         panel.Render(window.GetRenderer());
         window.Present();
     }
 }
+
+void BM_RenderFrame(benchmark::State& state) {
+    RenderFrame(state, false);
+}
 BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(40);
+
+void BM_RenderFrameTranslucent(benchmark::State& state) {
+    RenderFrame(state, true);
+}
+BENCHMARK(BM_RenderFrameTranslucent)->Arg(10)->Arg(40);
+
+void BM_RenderFrameUnchanged(benchmark::State& state) {
+    RenderFrame(state, false, false);
+}
+BENCHMARK(BM_RenderFrameUnchanged)->Arg(10)->Arg(40);
+
+// The floor a changed frame is measured against: one opaque picture the size of the screen.
+void BM_FullScreenOpaqueCopy(benchmark::State& state) {
+    Engine::Render::Window window({"bench", 1280, 720, true});
+    Engine::Render::Image picture;
+    picture.width = 1280;
+    picture.height = 720;
+    picture.rgba.assign(static_cast<std::size_t>(1280 * 720 * 4), 255);
+    const auto texture = Engine::Render::Texture::FromImage(window.GetRenderer(), picture);
+    for (auto _ : state) {
+        window.BeginFrame();
+        window.GetRenderer().DrawTexture(*texture, {0, 0, 1280, 720});
+        window.Present();
+    }
+}
+BENCHMARK(BM_FullScreenOpaqueCopy);
 
 // Wrapping one long word (server text without spaces) into lines: the time per byte should stay flat
 // from 1 KB to 100 KB.
@@ -106,4 +155,12 @@ BENCHMARK(BM_WrapLongWord)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return Bench::RunWithRatios(argc, argv,
+                                {{"BM_RenderFrameTranslucent/10", "BM_RenderFrame/10"},
+                                 {"BM_RenderFrameTranslucent/40", "BM_RenderFrame/40"},
+                                 {"BM_RenderFrame/40", "BM_FullScreenOpaqueCopy"},
+                                 {"BM_RenderFrameUnchanged/40", "BM_FullScreenOpaqueCopy"},
+                                 {"BM_RenderFrameTranslucent/40", "BM_RenderFrameUnchanged/40"},
+                                 {"BM_RenderFrameTranslucent/40", "BM_FullScreenOpaqueCopy"}});
+}

@@ -1,11 +1,24 @@
 # One place that gives every target of ours the language standard, warnings and sanitizers.
 # Third-party targets never pass through here, so they stay out of our warnings.
 
+# Sanitized debug executables are large (every test binary carries the whole engine): packed
+# relative relocations and compressed debug sections halve them on disk, and the sanitizers'
+# symbolizer reads compressed sections.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" PROJECT_LINKER_PACKS_RELOCATIONS)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" PROJECT_LINKER_COMPRESSES_DEBUG)
+
 function(project_apply_settings target)
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
     if(WARNINGS_AS_ERRORS)
         target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(PROJECT_LINKER_PACKS_RELOCATIONS)
+        target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+    endif()
+    if(PROJECT_LINKER_COMPRESSES_DEBUG)
+        target_link_options(${target} PRIVATE -Wl,--compress-debug-sections=zlib)
     endif()
     if(SANITIZERS)
         list(JOIN SANITIZERS "," sanitizer_list)

@@ -11,14 +11,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef DEVSERVER_CONTENT_DIR
 #error "DEVSERVER_CONTENT_DIR must name the built content folder"
@@ -29,6 +32,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: devserver [--meta-port N] [--game-port N] [--content DIR] [--ready-after N]\n"
     "                 [--session-lifetime S] [--refresh-lifetime S]\n"
+    "                 [--latency MS] [--jitter MS] [--loss PERCENT] [--server-wall X,Y,W,H]...\n"
     "\n"
     "Serves the local metaserver (http://127.0.0.1:PORT/api/v1) and game server (127.0.0.1:PORT) on\n"
     "127.0.0.1 only. Once both serve it prints one line:\n"
@@ -43,6 +47,13 @@ constexpr const char* USAGE =
     "  --ready-after N  status polls answered \"queued\" before a matchmaking ticket is ready (default 1)\n"
     "  --session-lifetime S  seconds a session token lasts (default 3600; a real server's is 60)\n"
     "  --refresh-lifetime S  seconds a refresh token lasts (default 7200; a real server's is 3600)\n"
+    "  --latency MS     game-server socket: every message waits MS milliseconds each way (default 0)\n"
+    "  --jitter MS      game-server socket: plus a random part of up to MS either way, order kept (default "
+    "0)\n"
+    "  --loss PERCENT   game-server socket: share of inputs in and of delta updates out that is lost "
+    "(default 0)\n"
+    "  --server-wall X,Y,W,H  a wall only the game server knows (lower-left corner, size; world units);\n"
+    "                   players stop at it, clients do not know it; may be given more than once\n"
     "  --help           this text\n";
 
 struct CommandLine {
@@ -52,6 +63,8 @@ struct CommandLine {
     int readyAfter = 1;
     std::optional<int> sessionLifetime;  // the server's defaults when not given
     std::optional<int> refreshLifetime;
+    Devserver::LinkConditions link;
+    std::vector<Devserver::ServerWall> walls;
     bool help = false;
 };
 
@@ -67,6 +80,29 @@ std::optional<int> ParseNumber(std::string_view text, int max) {
         value = value * 10 + (c - '0');
     }
     return value <= max ? std::optional<int>(value) : std::nullopt;
+}
+
+// "X,Y,W,H" with a positive width and height, or nothing.
+std::optional<Devserver::ServerWall> ParseWall(std::string_view text) {
+    double values[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string part(text.substr(start, end - start));
+        char* stop = nullptr;
+        values[i] = std::strtod(part.c_str(), &stop);
+        if (part.empty() || stop != part.c_str() + part.size() || !std::isfinite(values[i])) {
+            return std::nullopt;
+        }
+        start = end + 1;
+    }
+    if (values[2] <= 0.0 || values[3] <= 0.0) {
+        return std::nullopt;
+    }
+    return Devserver::ServerWall{values[0], values[1], values[2], values[3]};
 }
 
 // The options, or nothing after an error message on stderr.
@@ -96,6 +132,14 @@ std::optional<CommandLine> Parse(int argc, char** argv) {
         } else if (option == "--refresh-lifetime" && (number = ParseNumber(value, 100000000)) &&
                    *number > 0) {
             line.refreshLifetime = *number;
+        } else if (option == "--latency" && (number = ParseNumber(value, 60000))) {
+            line.link.latencyMillis = *number;
+        } else if (option == "--jitter" && (number = ParseNumber(value, 60000))) {
+            line.link.jitterMillis = *number;
+        } else if (option == "--loss" && (number = ParseNumber(value, 100))) {
+            line.link.lossPercent = *number;
+        } else if (option == "--server-wall" && ParseWall(value)) {
+            line.walls.push_back(*ParseWall(value));
         } else if (option == "--content") {
             line.content = std::filesystem::path(value);
         } else {
@@ -179,6 +223,8 @@ int main(int argc, char** argv) {
         Devserver::GameServerSettings gameSettings;
         gameSettings.port = static_cast<std::uint16_t>(line->gamePort);
         gameSettings.configDirectory = line->content / "config";
+        gameSettings.link = line->link;
+        gameSettings.serverWalls = line->walls;
         if (line->sessionLifetime) {
             gameSettings.sessionTokenLifetimeSeconds = *line->sessionLifetime;
         }

@@ -170,6 +170,25 @@ std::vector<std::string> GameServer::RaidLocations() {
     });
 }
 
+void GameServer::SetLinkConditions(LinkConditions conditions) {
+    if (impl->context) {
+        impl->context->SetLink(std::nullopt, conditions);
+    }
+}
+
+void GameServer::SetLinkConditions(const std::string& userId, LinkConditions conditions) {
+    if (impl->context) {
+        impl->context->SetLink(userId, conditions);
+    }
+}
+
+void GameServer::AddServerWall(ServerWall wall) {
+    impl->OnIoThread([this, wall] {
+        impl->context->matches.AddWall(wall);
+        return 0;
+    });
+}
+
 void GameServer::RefuseAuthentication(bool refuse) {
     if (impl->context) {
         impl->context->refuseAuthentication = refuse;

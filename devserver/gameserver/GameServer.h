@@ -50,6 +50,12 @@ public:
     void CloseSockets(int code, std::string reason);
     // Sends this text as one frame on every realtime socket, whatever its size.
     void SendToSockets(std::string text);
+    // The path of every realtime socket from now on, or of the sockets of one user (which then keeps
+    // its own conditions until they are set again for it).
+    void SetLinkConditions(LinkConditions conditions);
+    void SetLinkConditions(const std::string& userId, LinkConditions conditions);
+    // A wall only the server knows, in every match present and to come.
+    void AddServerWall(ServerWall wall);
     std::vector<RequestRecord> RequestLog() const;
     void ClearRequestLog();
     // Writes a storage object owned by the system user (the owner of a read that names none).

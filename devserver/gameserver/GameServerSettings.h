@@ -8,6 +8,26 @@
 
 namespace Devserver {
 
+// What a realtime socket's path does to its messages, in both directions: each waits the latency plus
+// a random part of up to the jitter either way (the order is kept, as over one connection), and the
+// loss share of the match messages that may be lost (inputs in, unreliable match data out) is dropped.
+struct LinkConditions {
+    int latencyMillis = 0;
+    int jitterMillis = 0;
+    double lossPercent = 0.0;
+
+    bool IsPerfect() const { return latencyMillis <= 0 && jitterMillis <= 0 && lossPercent <= 0.0; }
+};
+
+// An axis-aligned wall in world units that only the server's matches know: players stop at it, the
+// client does not. (x, y) is the lower-left corner.
+struct ServerWall {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
 // Settings of the devserver's game server. It always binds to 127.0.0.1.
 struct GameServerSettings {
     // 0 picks a free port; GameServer::Port() tells which.
@@ -33,6 +53,12 @@ struct GameServerSettings {
     // The node part of match ids ("<uuid>.<node>").
     std::string nodeName = "nakama";
     double snapshotIntervalSeconds = 1.0;
+    // The path of every realtime socket (GameServer::SetLinkConditions changes it while running).
+    LinkConditions link;
+    // Seed of the jitter and loss draws; each socket session draws from its own sequence.
+    unsigned linkSeed = 1;
+    // Walls every match has from its start.
+    std::vector<ServerWall> serverWalls;
     // Where the server's log lines go; empty writes them to the engine console.
     std::function<void(std::string_view)> logSink;
 

@@ -9,6 +9,8 @@ class IRealtimePeer {
 public:
     virtual ~IRealtimePeer() = default;
     virtual void Send(std::string envelopeText) = 0;
+    // A message that a lossy path may drop (unreliable match data); otherwise as Send.
+    virtual void SendUnreliable(std::string envelopeText) { Send(std::move(envelopeText)); }
 };
 
 }  // namespace Devserver::Nakama

@@ -28,6 +28,7 @@ std::shared_ptr<RaidMatch> MatchRegistry::ForLocation(const std::string& slug) {
     settings.binaryLayout = configs.Binary();
     settings.walkingSpeed = configs.WalkingSpeed();
     settings.runningSpeed = configs.RunningSpeed();
+    settings.walls = walls;
     if (const MapSettings* map = configs.MapFor(slug)) {
         settings.maxPlayers = map->maxPlayers;
         settings.spawnPoints = map->spawnPoints;
@@ -53,6 +54,13 @@ std::vector<std::shared_ptr<RaidMatch>> MatchRegistry::All() const {
 void MatchRegistry::StopAll() {
     for (const auto& match : matches) {
         match->StopTicking();
+    }
+}
+
+void MatchRegistry::AddWall(const ServerWall& wall) {
+    walls.push_back(wall);
+    for (const auto& match : matches) {
+        match->AddWall(wall);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     // In the order they were made.
     std::vector<std::shared_ptr<RaidMatch>> All() const;
     const std::string& NodeName() const { return nodeName; }
+    // A server-only wall in every match, present and to come.
+    void AddWall(const ServerWall& wall);
     void StopAll();
 
 private:
@@ -32,6 +34,7 @@ private:
     std::string nodeName;
     double snapshotIntervalSeconds;
     RaidMatch::Log log;
+    std::vector<ServerWall> walls;
     std::vector<std::shared_ptr<RaidMatch>> matches;
     std::map<std::string, std::shared_ptr<RaidMatch>> bySlug;
     std::map<std::string, std::shared_ptr<RaidMatch>> byId;

@@ -278,10 +278,33 @@ void RaidMatch::ApplyInput(PlayerState& player) {
     y /= length;
     const double speed = input.isRunning ? settings.runningSpeed : settings.walkingSpeed;
     const double step = speed / settings.tickRate;
-    player.view.x += x * step;
-    player.view.y += y * step;
-    player.view.velocityX = x * speed;
-    player.view.velocityY = y * speed;
+    const auto [movedX, movedY] = MoveAgainstWalls(player.view.x, player.view.y, x * step, y * step);
+    // The velocity is the motion the tick carried out, so a player held by a wall reports none.
+    player.view.velocityX = (movedX - player.view.x) * settings.tickRate;
+    player.view.velocityY = (movedY - player.view.y) * settings.tickRate;
+    player.view.x = movedX;
+    player.view.y = movedY;
+}
+
+std::pair<double, double> RaidMatch::MoveAgainstWalls(double x, double y, double dx, double dy) const {
+    constexpr double r = PLAYER_RADIUS;
+    const auto overlaps = [r](const ServerWall& wall, double px, double py) {
+        return px + r > wall.x && px - r < wall.x + wall.width && py + r > wall.y &&
+               py - r < wall.y + wall.height;
+    };
+    double nx = x + dx;
+    for (const ServerWall& wall : settings.walls) {
+        if (overlaps(wall, nx, y) && !overlaps(wall, x, y)) {
+            nx = dx > 0.0 ? std::min(nx, wall.x - r) : std::max(nx, wall.x + wall.width + r);
+        }
+    }
+    double ny = y + dy;
+    for (const ServerWall& wall : settings.walls) {
+        if (overlaps(wall, nx, ny) && !overlaps(wall, nx, y)) {
+            ny = dy > 0.0 ? std::min(ny, wall.y - r) : std::max(ny, wall.y + wall.height + r);
+        }
+    }
+    return {nx, ny};
 }
 
 std::vector<PlayerView> RaidMatch::Views() const {
@@ -321,7 +344,11 @@ void RaidMatch::Broadcast(std::int64_t opCode, const std::string& body, bool rel
             continue;
         }
         if (const auto peer = player.presence.peer.lock()) {
-            peer->Send(envelope);
+            if (reliable) {
+                peer->Send(envelope);
+            } else {
+                peer->SendUnreliable(envelope);
+            }
         }
     }
 }

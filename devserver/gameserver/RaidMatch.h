@@ -1,6 +1,7 @@
 #pragma once
 #include "devserver/gameserver/ApiError.h"
 #include "devserver/gameserver/ConfigDocuments.h"
+#include "devserver/gameserver/GameServerSettings.h"
 #include "devserver/gameserver/IRealtimePeer.h"
 #include "devserver/gameserver/MatchCodec.h"
 
@@ -39,6 +40,8 @@ struct MatchSettings {
     double walkingSpeed = 0.0;
     double runningSpeed = 0.0;
     std::vector<SpawnPosition> spawnPoints;
+    // Walls only the server knows; a player stops at them as at the map's walls on the client.
+    std::vector<ServerWall> walls;
 };
 
 // The authoritative match of one raid location. Every tick it applies the players' queued inputs with the
@@ -77,6 +80,10 @@ public:
 
     // One tick of the loop; public so that tests of the match logic need no timer.
     void Tick();
+    void AddWall(const ServerWall& wall) { settings.walls.push_back(wall); }
+
+    // Half the side of the square a player fills against server-only walls: the client's body radius.
+    static constexpr double PLAYER_RADIUS = 0.3;
 
 private:
     struct PlayerState {
@@ -107,6 +114,9 @@ private:
     std::vector<PlayerView> Views() const;
     void RemovePlayer(std::map<std::string, PlayerState>::iterator player);
     void ApplyInput(PlayerState& player);
+    // The position reached by moving from (x, y) by (dx, dy), one axis after the other, each stopped at
+    // the first server-only wall in its way (so a player slides along a wall).
+    std::pair<double, double> MoveAgainstWalls(double x, double y, double dx, double dy) const;
     void HandleInteract(const PlayerState& player, const std::string& data);
     void HandlePickup(const PlayerState& player, const std::string& data);
     Container& ContainerFor(const std::string& containerId);

@@ -1,6 +1,7 @@
 #include "devserver/gameserver/RealtimeSession.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "devserver/gameserver/MatchCodec.h"
 #include "devserver/gameserver/RpcFunctions.h"
 #include "devserver/gameserver/ServerContext.h"
 #include "engine/core/Text.h"
@@ -27,7 +28,52 @@ RealtimeSession::RealtimeSession(boost::asio::ip::tcp::socket tcpSocket, ServerC
       userId(std::move(user)),
       username(std::move(name)),
       sessionId(Engine::Uuid::NewV4()),
-      appearOnline(online) {}
+      appearOnline(online),
+      random(serverContext.settings.linkSeed + serverContext.sessionCount++),
+      outgoing(socket.get_executor()),
+      incoming(socket.get_executor()) {}
+
+bool RealtimeSession::Lost() {
+    const double loss = context.LinkFor(userId).lossPercent;
+    return loss > 0.0 && std::uniform_real_distribution<double>(0.0, 100.0)(random) < loss;
+}
+
+void RealtimeSession::Delay(DelayLine& line, std::string text,
+                            void (RealtimeSession::*deliver)(std::string)) {
+    const LinkConditions link = context.LinkFor(userId);
+    if (line.items.empty() && link.latencyMillis <= 0 && link.jitterMillis <= 0) {
+        (this->*deliver)(std::move(text));
+        return;
+    }
+    const int jitter = std::max(0, link.jitterMillis);
+    const int millis =
+        std::max(0, link.latencyMillis + std::uniform_int_distribution<int>(-jitter, jitter)(random));
+    const Clock::time_point due = std::max(line.lastDue, Clock::now() + std::chrono::milliseconds(millis));
+    line.lastDue = due;
+    line.items.emplace_back(due, std::move(text));
+    Arm(line, deliver);
+}
+
+void RealtimeSession::Arm(DelayLine& line, void (RealtimeSession::*deliver)(std::string)) {
+    if (line.armed || line.items.empty() || ended) {
+        return;
+    }
+    line.armed = true;
+    line.timer.expires_at(line.items.front().first);
+    line.timer.async_wait([self = shared_from_this(), &line, deliver](const beast::error_code& error) {
+        line.armed = false;
+        if (error || self->ended) {
+            line.items.clear();
+            return;
+        }
+        while (!line.items.empty() && line.items.front().first <= Clock::now()) {
+            std::string text = std::move(line.items.front().second);
+            line.items.pop_front();
+            ((*self).*deliver)(std::move(text));
+        }
+        self->Arm(line, deliver);
+    });
+}
 
 void RealtimeSession::Accept(beast::http::request<beast::http::string_body> request) {
     // The server pings every 15 s and drops a session that stays silent for 25 s.
@@ -72,13 +118,19 @@ void RealtimeSession::ReadNext() {
             self->CloseForViolation("binary frame on a JSON socket");
             return;
         }
-        const std::string text = beast::buffers_to_string(self->buffer.data());
+        std::string text = beast::buffers_to_string(self->buffer.data());
         self->buffer.consume(self->buffer.size());
-        self->OnMessage(text);
+        self->Delay(self->incoming, std::move(text), &RealtimeSession::Receive);
         if (!self->closing && !self->ended) {
             self->ReadNext();
         }
     });
+}
+
+void RealtimeSession::Receive(std::string text) {
+    if (!closing && !ended) {
+        OnMessage(text);
+    }
 }
 
 void RealtimeSession::OnMessage(const std::string& text) {
@@ -181,6 +233,9 @@ void RealtimeSession::HandleMatchData(const ClientEnvelope& envelope) {
         }
         return;
     }
+    if (envelope.opCode == MatchOpCode::CLIENT_INPUT && Lost()) {
+        return;
+    }
     std::get<std::shared_ptr<RaidMatch>>(resolved)->ReceiveData(sessionId, envelope.opCode, envelope.data);
 }
 
@@ -211,6 +266,19 @@ void RealtimeSession::HandleRpc(const ClientEnvelope& envelope) {
 }
 
 void RealtimeSession::Send(std::string envelopeText) {
+    if (closing || ended) {
+        return;
+    }
+    Delay(outgoing, std::move(envelopeText), &RealtimeSession::Enqueue);
+}
+
+void RealtimeSession::SendUnreliable(std::string envelopeText) {
+    if (!Lost()) {
+        Send(std::move(envelopeText));
+    }
+}
+
+void RealtimeSession::Enqueue(std::string envelopeText) {
     if (closing || ended) {
         return;
     }
@@ -292,6 +360,8 @@ void RealtimeSession::End() {
         return;
     }
     ended = true;
+    outgoing.timer.cancel();
+    incoming.timer.cancel();
     // The message being written stays alive until its write completes.
     outbox.erase(writing && !outbox.empty() ? std::next(outbox.begin()) : outbox.begin(), outbox.end());
     // A lost connection leaves its matches as a leave does.

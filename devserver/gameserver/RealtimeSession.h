@@ -3,14 +3,17 @@
 #include "devserver/gameserver/RealtimeEnvelope.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <chrono>
 #include <deque>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 
@@ -30,7 +33,9 @@ public:
                     std::string username, bool appearOnline);
 
     void Accept(boost::beast::http::request<boost::beast::http::string_body> request);
+    // Both go through the socket's link conditions (ServerContext::LinkFor).
     void Send(std::string envelopeText) override;
+    void SendUnreliable(std::string envelopeText) override;
     // Tears the connection down without a close frame (a lost network, for tests).
     void Drop();
     // Closes with this close code and reason after what is already queued (a failing server, for tests).
@@ -39,6 +44,22 @@ public:
     const std::string& SessionId() const { return sessionId; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Messages held back by the link's latency, in order; their due times never decrease.
+    struct DelayLine {
+        explicit DelayLine(boost::asio::any_io_executor executor) : timer(std::move(executor)) {}
+        std::deque<std::pair<Clock::time_point, std::string>> items;
+        Clock::time_point lastDue;
+        boost::asio::steady_timer timer;
+        bool armed = false;
+    };
+
+    // Holds text back by the link's delay, then hands it to deliver (always in order).
+    void Delay(DelayLine& line, std::string text, void (RealtimeSession::*deliver)(std::string));
+    void Arm(DelayLine& line, void (RealtimeSession::*deliver)(std::string));
+    bool Lost();
+    void Enqueue(std::string envelopeText);
+    void Receive(std::string text);
     void ReadNext();
     void OnMessage(const std::string& text);
     void HandleMatchJoin(const ClientEnvelope& envelope);
@@ -64,6 +85,9 @@ private:
     bool ended = false;
     boost::beast::websocket::close_reason closeReason;  // empty unless CloseWith gave one
     std::set<std::string> joinedMatches;
+    std::mt19937 random;
+    DelayLine outgoing;
+    DelayLine incoming;
 };
 
 }  // namespace Devserver::Nakama

@@ -20,7 +20,12 @@ ServerContext::ServerContext(boost::asio::io_context& context, GameServerSetting
       tokens(SecretOrRandom(settings.sessionTokenSecret), SecretOrRandom(settings.refreshTokenSecret),
              settings.sessionTokenLifetimeSeconds, settings.refreshTokenLifetimeSeconds, settings.unixClock),
       matches(context, configs, settings.nodeName, settings.snapshotIntervalSeconds,
-              [this](const std::string& line) { Log(line); }) {}
+              [this](const std::string& line) { Log(line); }),
+      link(settings.link) {
+    for (const ServerWall& wall : settings.serverWalls) {
+        matches.AddWall(wall);
+    }
+}
 
 void ServerContext::Log(std::string_view line) const {
     const std::string text = "[GameServer] " + std::string(line);
@@ -48,6 +53,22 @@ std::optional<ScriptedFault> ServerContext::FaultFor(const std::string& path) co
         }
     }
     return std::nullopt;
+}
+
+LinkConditions ServerContext::LinkFor(const std::string& userId) const {
+    const std::lock_guard lock(hookMutex);
+    const auto own = userLinks.find(userId);
+    return own != userLinks.end() ? own->second : link;
+}
+
+void ServerContext::SetLink(const std::optional<std::string>& userId, LinkConditions conditions) {
+    const std::lock_guard lock(hookMutex);
+    if (userId) {
+        userLinks[*userId] = conditions;
+    } else {
+        link = conditions;
+        userLinks.clear();
+    }
 }
 
 }  // namespace Devserver::Nakama

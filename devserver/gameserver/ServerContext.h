@@ -40,6 +40,10 @@ struct ServerContext {
     void Record(RequestRecord record);
     static constexpr std::size_t MAX_RECORDS = 10000;
     std::optional<ScriptedFault> FaultFor(const std::string& path) const;
+    // The conditions of a user's sockets: its own when set, else those of every socket.
+    LinkConditions LinkFor(const std::string& userId) const;
+    // For every socket (no user), or for one user's.
+    void SetLink(const std::optional<std::string>& userId, LinkConditions conditions);
 
     boost::asio::io_context& ioContext;
     const GameServerSettings settings;
@@ -56,6 +60,10 @@ struct ServerContext {
     std::vector<ScriptedFault> faults;
     std::map<std::string, std::string, std::less<>> configReplies;
     std::vector<RequestRecord> requestLog;
+    LinkConditions link;
+    std::map<std::string, LinkConditions, std::less<>> userLinks;
+    // Sessions made so far; each seeds its draws with linkSeed plus its number. I/O thread only.
+    unsigned sessionCount = 0;
 };
 
 }  // namespace Devserver::Nakama

@@ -15,12 +15,10 @@
 namespace Engine::CanvasUi {
 namespace {
 
-// rect is in canvas units.
+// parentRect is in canvas units; the canvas's own object takes it whole.
 void Walk(Scene::GameObject& object, const Render::PixelRect& parentRect, float scale,
-          std::vector<DrawnGraphic>& out) {
-    const auto* placed = object.GetComponent<RectTransform>();
-    const Render::PixelRect rect =
-        placed != nullptr ? Engine::Canvas::Resolve(parentRect, placed->GetPlacement()) : parentRect;
+          std::vector<DrawnGraphic>& out, bool isCanvas = false) {
+    const Render::PixelRect rect = isCanvas ? parentRect : RectTransform::RectIn(object, parentRect);
     const Render::PixelRect pixels = Engine::Canvas::ToPixels(rect, scale);
     for (const Graphic* graphic : object.GetComponents<Graphic>()) {
         if (graphic->enabled()) {
@@ -51,7 +49,7 @@ std::vector<DrawnGraphic> CanvasPass::Collect(Vector2Int outputSize) {
         if (parent != nullptr && parent->gameObject().GetComponentInParent<Canvas>() != nullptr) {
             continue;
         }
-        Walk(canvas->gameObject(), canvas->RootRect(outputSize), canvas->ScaleFactor(), drawn);
+        Walk(canvas->gameObject(), canvas->RootRect(outputSize), canvas->ScaleFactor(), drawn, true);
     }
     return drawn;
 }

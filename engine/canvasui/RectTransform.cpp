@@ -1,12 +1,32 @@
 #include "engine/canvasui/RectTransform.h"
 
 #include "engine/canvasui/Canvas.h"
+#include "engine/canvasui/LayoutGroup.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 #include <vector>
 
 namespace Engine::CanvasUi {
+
+Scene::GameObject& RectTransform::CreateElement(Scene::GameObject& parent, std::string name,
+                                                const Engine::Canvas::Placement& placement) {
+    Scene::GameObject& object = Scene::GameObject::Create(std::move(name), &parent.transform());
+    object.AddComponent<RectTransform>().SetPlacement(placement);
+    return object;
+}
+
+Render::PixelRect RectTransform::RectIn(const Scene::GameObject& object,
+                                        const Render::PixelRect& parentRect) {
+    if (const Scene::Transform* parent = object.transform().Parent()) {
+        const auto* group = parent->gameObject().GetComponent<LayoutGroup>();
+        if (group != nullptr && group->enabled()) {
+            return group->SlotOf(object, parentRect);
+        }
+    }
+    const auto* placed = object.GetComponent<RectTransform>();
+    return placed != nullptr ? Engine::Canvas::Resolve(parentRect, placed->GetPlacement()) : parentRect;
+}
 
 std::optional<Render::PixelRect> RectTransform::ScreenRectOf(const Scene::GameObject& object,
                                                              Vector2Int outputSize) {
@@ -25,9 +45,7 @@ std::optional<Render::PixelRect> RectTransform::ScreenRectOf(const Scene::GameOb
     }
     Render::PixelRect rect = canvas->RootRect(outputSize);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (const auto* placed = (*it)->GetComponent<RectTransform>()) {
-            rect = Engine::Canvas::Resolve(rect, placed->GetPlacement());
-        }
+        rect = RectIn(**it, rect);
     }
     return Engine::Canvas::ToPixels(rect, canvas->ScaleFactor());
 }

@@ -95,12 +95,16 @@ enum class EventType {
     WindowResized,  // width, height: the new output size in pixels
     WindowFocusLost,
     WindowFocusGained,
-    KeyDown,          // key, scancode, modifiers, repeat
-    KeyUp,            // key, scancode, modifiers
-    TextInput,        // text: UTF-8 typed text
-    MouseMove,        // x, y in output pixels; dx, dy
-    MouseButtonDown,  // x, y, button, clicks
-    MouseButtonUp,    // x, y, button
+    WindowMinimized,
+    WindowRestored,          // from minimised (or maximised) back to normal
+    AppWillEnterBackground,  // the platform is sending the program to the background
+    AppDidEnterForeground,   // and brought it back
+    KeyDown,                 // key, scancode, modifiers, repeat
+    KeyUp,                   // key, scancode, modifiers
+    TextInput,               // text: UTF-8 typed text
+    MouseMove,               // x, y in output pixels; dx, dy
+    MouseButtonDown,         // x, y, button, clicks
+    MouseButtonUp,           // x, y, button
     MouseWheel,       // x, y: pointer position; wheelX, wheelY: scroll amount (positive y away from the user)
     ControllerAdded,  // which: the controller's instance id
     ControllerRemoved,     // which

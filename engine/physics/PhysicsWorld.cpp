@@ -90,8 +90,12 @@ void PhysicsWorld::Step(float deltaSeconds) {
         if (std::abs(bodyPosition.x - position.x) > 1e-4f || std::abs(bodyPosition.y - position.y) > 1e-4f ||
             std::abs(record->body->GetAngle() - angle) > 1e-4f) {
             // Kinematic and static bodies follow their anchors; a dynamic body that was moved by
-            // its anchor (a teleport) follows it too.
+            // its anchor (a teleport) follows it too, woken: a sleeping body's contacts are not
+            // updated, so it would neither leave the triggers it was in nor enter new ones.
             record->body->SetTransform(b2Vec2(position.x, position.y), angle);
+            if (record->body->GetType() != b2_staticBody) {
+                record->body->SetAwake(true);
+            }
         }
         if (record->hasTarget) {
             const b2Vec2 from = record->body->GetPosition();

@@ -1,12 +1,12 @@
 #include "engine/platform/ColorUtility.h"
 
+#include "engine/core/HexColor.h"
 #include "engine/core/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 namespace Engine::Platform {
 
@@ -25,19 +25,6 @@ constexpr std::array<NamedColor, 23> NAMED_COLORS = {{
     {"maroon", 0x800000},    {"green", 0x008000},  {"olive", 0x808000},   {"navy", 0x000080},
     {"teal", 0x008080},      {"aqua", 0x00FFFF},   {"magenta", 0xFF00FF},
 }};
-
-std::optional<int> HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
 
 constexpr float FromByte(int value) {
     return static_cast<float>(value) / 255.0f;
@@ -60,34 +47,7 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
         }
         return false;
     }
-    const std::string_view digits = text.substr(1);
-    std::array<int, 8> values{};
-    for (std::size_t i = 0; i < digits.size() && i < values.size(); ++i) {
-        const std::optional<int> digit = HexDigit(digits[i]);
-        if (!digit) {
-            return false;
-        }
-        values[i] = *digit;
-    }
-    std::array<int, 4> channels{0, 0, 0, 255};
-    switch (digits.size()) {
-        case 3:
-        case 4:
-            for (std::size_t i = 0; i < digits.size(); ++i) {
-                channels[i] = values[i] * 17;
-            }
-            break;
-        case 6:
-        case 8:
-            for (std::size_t i = 0; i < digits.size() / 2; ++i) {
-                channels[i] = values[2 * i] * 16 + values[2 * i + 1];
-            }
-            break;
-        default:
-            return false;
-    }
-    color = Color{FromByte(channels[0]), FromByte(channels[1]), FromByte(channels[2]), FromByte(channels[3])};
-    return true;
+    return ParseHexColor(text.substr(1), color);
 }
 
 std::string ColorUtility::ToHtmlStringRGB(Color color) {

@@ -1,16 +1,22 @@
 #include "engine/render/Image.h"
 
 #include "engine/core/Console.h"
+#include "engine/render/internal/PngWriter.h"
 #include "engine/render/internal/SdlRenderer.h"
 
 #include <SDL_image.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace Engine::Render {
 
 namespace {
+// zlib's quickest level: a capture is written once and looked at, not kept small.
+constexpr int FAST_PNG_LEVEL = 1;
+
 int Channel(float value) {
     return static_cast<int>(value * 255.0f + 0.5f);
 }
@@ -49,10 +55,25 @@ std::size_t Image::CountPixelsDifferentFrom(Color color, int tolerance) const {
     return count;
 }
 
-bool Image::SavePng(const std::string& path) const {
+bool Image::SavePng(const std::string& path, PngEncoding encoding) const {
     if (Empty()) {
         Console::Error("Cannot save an empty image to " + path);
         return false;
+    }
+    if (encoding == PngEncoding::Fast) {
+        const std::vector<std::uint8_t> file = Internal::EncodePng(rgba, width, height, FAST_PNG_LEVEL);
+        if (file.empty()) {
+            Console::Error("Cannot save image to " + path + ": the pixels could not be compressed");
+            return false;
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        out.close();
+        if (!out) {
+            Console::Error("Cannot save image to " + path + ": the file cannot be written");
+            return false;
+        }
+        return true;
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width,
                                                               height, 32, width * 4, Internal::RGBA_FORMAT);

@@ -9,6 +9,10 @@
 namespace Engine::Render {
 
 // Pixels in memory: 8-bit RGBA, rows top to bottom, no padding.
+// How a PNG is compressed: Small for files that are kept; Fast for captures a test writes to be
+// looked at, several times quicker to write and larger.
+enum class PngEncoding { Small, Fast };
+
 struct Image {
     int width = 0;
     int height = 0;
@@ -23,7 +27,7 @@ struct Image {
     std::size_t CountPixelsDifferentFrom(Color color, int tolerance = 8) const;
 
     // PNG file; false (with a console error) when it cannot be written.
-    bool SavePng(const std::string& path) const;
+    bool SavePng(const std::string& path, PngEncoding encoding = PngEncoding::Small) const;
     // Decodes a PNG or JPEG file; an empty image (with a console error) when it cannot be read.
     static Image LoadFromFile(const std::string& path);
 };

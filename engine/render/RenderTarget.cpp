@@ -68,8 +68,8 @@ Image RenderTarget::ReadPixels() const {
     return image;
 }
 
-bool RenderTarget::SavePng(const std::string& path) const {
-    return ReadPixels().SavePng(path);
+bool RenderTarget::SavePng(const std::string& path, PngEncoding encoding) const {
+    return ReadPixels().SavePng(path, encoding);
 }
 
 Vector2Int RenderTarget::MaxSize(Renderer& targetRenderer) {

@@ -35,7 +35,7 @@ public:
     // blending onto a transparent target leaves each colour multiplied by its coverage, which is
     // divided out here.
     Image ReadPixels() const;
-    bool SavePng(const std::string& path) const;
+    bool SavePng(const std::string& path, PngEncoding encoding = PngEncoding::Small) const;
 
     // The largest target the renderer can hold: its own texture limit, or for a renderer without one
     // the largest square within MAX_TARGET_BYTES.

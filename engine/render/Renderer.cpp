@@ -28,8 +28,12 @@ SDL_FRect ToSdl(const PixelRect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+// The colour of the next fill or line; an opaque one is written without blending, to the same pixels.
 void SetColor(SDL_Renderer* renderer, Color color) {
-    SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    const Uint8 alpha = ToByte(color.a);
+    SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), alpha);
+    SDL_SetRenderDrawBlendMode(renderer,
+                               alpha == SDL_ALPHA_OPAQUE ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 }  // namespace
 
@@ -87,7 +91,12 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
     }
     SDL_SetTextureColorMod(sdlTexture, ToByte(options.tint.r), ToByte(options.tint.g),
                            ToByte(options.tint.b));
-    SDL_SetTextureAlphaMod(sdlTexture, ToByte(options.tint.a));
+    const Uint8 alpha = ToByte(options.tint.a);
+    SDL_SetTextureAlphaMod(sdlTexture, alpha);
+    SDL_SetTextureBlendMode(sdlTexture,
+                            (texture.Handle().opaque || options.opaque) && alpha == SDL_ALPHA_OPAQUE
+                                ? SDL_BLENDMODE_NONE
+                                : SDL_BLENDMODE_BLEND);
     SDL_Rect source{};
     if (options.source) {
         source = {static_cast<int>(std::lround(options.source->x)),

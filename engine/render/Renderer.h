@@ -27,10 +27,14 @@ struct DrawOptions {
     std::optional<Vector2> rotationCentre;
     bool flipX = false;
     bool flipY = false;
+    // The caller knows every pixel drawn is opaque: at full alpha it is copied rather than blended.
+    bool opaque = false;
 };
 
 // Draws into the window's frame or into an offscreen target. Coordinates are output pixels of the
-// current target, origin top-left, y down. Alpha blending is on. Owned by its Window; main thread only.
+// current target, origin top-left, y down. Alpha blending is on; an opaque colour, and a texture
+// without a translucent pixel drawn at full alpha, are copied instead, to the same pixels. Owned by
+// its Window; main thread only.
 class Renderer final {
 public:
     explicit Renderer(std::shared_ptr<Internal::RendererState> rendererState);
@@ -57,6 +61,7 @@ public:
     // Clipping nests: each pushed rectangle is intersected with the current one.
     void PushClip(const PixelRect& rect);
     void PopClip();
+    bool HasClip() const { return !clips.empty(); }
 
     // Null draws into the window's frame again. The target must outlive its use as a target.
     void SetTarget(RenderTarget* target);

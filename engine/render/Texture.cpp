@@ -6,9 +6,41 @@
 
 #include <SDL_image.h>
 
+#include <cstddef>
+
 namespace Engine::Render {
 
 namespace {
+// True when no pixel of surface lets what is under it show through. A format this cannot read
+// pixel by pixel counts as translucent, which only costs speed.
+bool IsOpaque(SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    if (format->Amask == 0 && format->palette == nullptr) {
+        return true;
+    }
+    if (format->BytesPerPixel != 4 || format->palette != nullptr) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] & format->Amask) != format->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return opaque;
+}
+
 std::shared_ptr<Texture> FromSurface(Renderer& renderer, SDL_Surface* surface, const std::string& name) {
     SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(renderer.State()->renderer, surface);
     if (sdlTexture == nullptr) {
@@ -19,6 +51,7 @@ std::shared_ptr<Texture> FromSurface(Renderer& renderer, SDL_Surface* surface, c
     auto handle = std::make_unique<Internal::TextureHandle>();
     handle->owner = renderer.State();
     handle->texture = sdlTexture;
+    handle->opaque = IsOpaque(surface);
     return std::make_shared<Texture>(std::move(handle), surface->w, surface->h);
 }
 }  // namespace

@@ -213,9 +213,19 @@ bool Window::PollEvents() {
                     event.type = EventType::WindowFocusLost;
                 } else if (sdl.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     event.type = EventType::WindowFocusGained;
+                } else if (sdl.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    event.type = EventType::WindowMinimized;
+                } else if (sdl.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    event.type = EventType::WindowRestored;
                 } else {
                     continue;
                 }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                event.type = EventType::AppWillEnterBackground;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                event.type = EventType::AppDidEnterForeground;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -382,13 +392,13 @@ Image Window::ReadPixels() const {
     return image;
 }
 
-bool Window::SaveScreenshot(const std::string& path) const {
+bool Window::SaveScreenshot(const std::string& path, PngEncoding encoding) const {
     const Image image = ReadPixels();
     if (image.Empty()) {
         Console::Error("Cannot take a screenshot for " + path + ": nothing was read");
         return false;
     }
-    return image.SavePng(path);
+    return image.SavePng(path, encoding);
 }
 
 }  // namespace Engine::Render

@@ -73,7 +73,7 @@ public:
     // The last frame drawn (the one being drawn, inside BeginFrame/Present).
     Image ReadPixels() const;
     // PNG of the same; false with a console error when it cannot be written.
-    bool SaveScreenshot(const std::string& path) const;
+    bool SaveScreenshot(const std::string& path, PngEncoding encoding = PngEncoding::Small) const;
 
 private:
     struct Native;

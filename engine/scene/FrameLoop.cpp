@@ -1,8 +1,12 @@
 #include "engine/scene/FrameLoop.h"
 
+#include "engine/async/ExitWork.h"
 #include "engine/async/Scheduler.h"
+#include "engine/core/Console.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+
+#include <string>
 
 namespace Engine::Scene {
 
@@ -20,6 +24,11 @@ bool FrameLoop::RunFrame() {
     if (quitRequested) {
         DeliverQuit();
         return false;
+    }
+    if (hooks.pauseChange) {
+        if (const std::optional<bool> paused = hooks.pauseChange()) {
+            SetPaused(*paused);
+        }
     }
     if (hooks.processInput) {
         hooks.processInput();
@@ -75,6 +84,25 @@ void FrameLoop::DeliverQuit() {
     }
     quitDelivered = true;
     scenes.SendApplicationQuit();
+}
+
+bool FrameLoop::FinishExitWork(double boundSeconds, const std::function<void()>& idle) {
+    const double start = Time::Time::RealtimeSinceStartupAsDouble();
+    while (Async::ExitWork::Pending() > 0) {
+        if (Time::Time::RealtimeSinceStartupAsDouble() - start >= boundSeconds) {
+            std::string left;
+            for (const std::string& name : Async::ExitWork::PendingNames()) {
+                left += (left.empty() ? "" : ", ") + name;
+            }
+            Console::Warning("[FrameLoop] Exiting without waiting longer for: " + left);
+            return false;
+        }
+        if (idle) {
+            idle();
+        }
+        Async::Scheduler::Main().RunFrame();
+    }
+    return true;
 }
 
 void FrameLoop::Shutdown() {

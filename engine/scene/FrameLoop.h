@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 
 namespace Engine::Scene {
 
@@ -10,6 +11,10 @@ class SceneManager;
 struct FrameHooks {
     // Drains platform events; false when the user asked to quit. May call FrameLoop::SetPaused.
     std::function<bool()> pollEvents;
+    // The platform's pause state when it changed since the last frame (the window minimised or the
+    // program sent to the background: true; back: false), read after the events; it becomes
+    // SetPaused.
+    std::function<std::optional<bool>()> pauseChange;
     // Runs the input callbacks of the frame.
     std::function<void()> processInput;
     // One physics step of the given length (seconds), after the FixedUpdate of that step.
@@ -42,6 +47,12 @@ public:
     // Delivers OnApplicationPause(paused) to every enabled component on a change of the state.
     void SetPaused(bool paused);
     bool IsPaused() const { return isPaused; }
+
+    // After the quit, before Shutdown: keeps resuming the main thread's coroutines (with the work other
+    // threads hand over) until no exit work (Async::ExitWork) is left or boundSeconds of real time
+    // have passed; idle runs between the passes (the program sleeps a little, a test moves its clock).
+    // Whether all of it ended; what was left is logged.
+    bool FinishExitWork(double boundSeconds, const std::function<void()>& idle);
 
     // After the quit: destroys every object of the loaded scene and the persistent ones, disposes the
     // scene containers and destroys every pending coroutine. Delivers OnApplicationQuit first when

@@ -20,6 +20,37 @@ GameObject* GameObject::Find(std::string_view name) {
     return SceneManager::Instance().FindGameObject(name);
 }
 
+namespace {
+
+GameObject* FindTagged(GameObject& object, std::string_view tag) {
+    if (!object.ActiveInHierarchy()) {
+        return nullptr;
+    }
+    if (object.CompareTag(tag)) {
+        return &object;
+    }
+    for (std::size_t i = 0; i < object.transform().ChildCount(); ++i) {
+        if (GameObject* found = FindTagged(object.transform().GetChild(i).gameObject(), tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    auto& scenes = SceneManager::Instance();
+    for (Scene* scene : {&scenes.ActiveScene(), &scenes.PersistentScene()}) {
+        for (GameObject* root : scene->RootObjects()) {
+            if (GameObject* found = FindTagged(*root, tag)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 GameObject::GameObject(std::string objectName, Scene& holder)
     : name(std::move(objectName)), owningScene(&holder), transformNode(*this) {}
 

@@ -25,6 +25,9 @@ public:
     // The first active object of that name in the loaded scene or among the persistent objects; a name
     // with '/' is a path from such an object down through its children. Null when there is none.
     static GameObject* Find(std::string_view name);
+    // The first active object carrying that tag, in the loaded scene and then among the persistent
+    // objects, each in hierarchy order. Null when there is none.
+    static GameObject* FindWithTag(std::string_view tag);
 
     ~GameObject() override;
 

@@ -18,6 +18,13 @@ void Image::SetImage(Background picture) {
     MarkDirtyLayout();
 }
 
+void Image::SetTintColor(Color color) {
+    tint = color;
+    if (GetPanel() != nullptr) {
+        GetPanel()->MarkRepaint();
+    }
+}
+
 void Image::SetScaleMode(ScaleMode mode) {
     scaleMode = mode;
     MarkDirtyLayout();

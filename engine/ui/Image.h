@@ -15,7 +15,7 @@ public:
     ScaleMode GetScaleMode() const { return scaleMode; }
     void SetScaleMode(ScaleMode mode);
     Color TintColor() const { return tint; }
-    void SetTintColor(Color color) { tint = color; }
+    void SetTintColor(Color color);
 
     bool HasContentSize() const override { return true; }
     Vector2 MeasureContent(float availableWidth, float availableHeight) override;

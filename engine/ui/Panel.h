@@ -11,6 +11,7 @@
 
 namespace Engine::Render {
 class Renderer;
+class RenderTarget;
 class Texture;
 }  // namespace Engine::Render
 
@@ -72,6 +73,8 @@ public:
 
     void MarkStyleDirty() { styleDirty = true; }
     void MarkLayoutDirty() { layoutDirty = true; }
+    // The next Render draws the tree again rather than the picture of the last one.
+    void MarkRepaint() { repaint = true; }
 
     // Pictures of backgrounds and images, read once and kept while the panel lives.
     std::shared_ptr<Render::Texture> TextureFor(const Background& background, Render::Renderer& renderer);
@@ -87,6 +90,8 @@ private:
     void UpdateHover(VisualElement* element);
     void SetPressed(VisualElement* element);
     void DrawElement(VisualElement& element, struct DrawContext& context);
+    void DrawTree(Render::Renderer& renderer, Vector2Int output);
+    void DrawCache(Render::Renderer& renderer);
     std::shared_ptr<const Render::Image> ImageFor(const Background& background);
 
     const PanelSettings* settings;
@@ -112,6 +117,19 @@ private:
                        std::pair<std::shared_ptr<const Render::Image>, std::shared_ptr<Render::Texture>>>
         textures;
     std::unordered_map<std::string, std::shared_ptr<Render::Texture>> pathTextures;
+
+    // A panel whose last drawing began with an opaque backdrop over its whole output and drew no
+    // live texture is drawn once into cache; while nothing changes, later frames copy the cache.
+    std::unique_ptr<Render::RenderTarget> cache;
+    const Render::Renderer* cacheRenderer = nullptr;
+    bool cacheable = false;   // what the last drawing found
+    bool cacheFresh = false;  // cache holds the tree as it is
+    bool repaint = true;      // set by Update when it restyled or laid out, and by MarkRepaint
+    // State of the drawing under way.
+    Vector2Int drawOutput;
+    int drawClips = 0;
+    bool drawCovers = false;
+    bool drawLive = false;
 };
 
 }  // namespace Engine::Ui

@@ -1,5 +1,7 @@
 #include "engine/ui/StyleSheet.h"
 
+#include "engine/core/HexColor.h"
+#include "engine/core/Text.h"
 #include "engine/ui/VisualElement.h"
 
 #include <algorithm>
@@ -14,24 +16,6 @@
 namespace Engine::Ui {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])) != 0) {
-        ++begin;
-    }
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0) {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Splits a value at top-level white space (not inside parentheses or quotes).
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -84,7 +68,7 @@ bool ParseNumber(std::string_view text, float& value) {
 }
 
 bool ParseLength(const std::string& text, Length& length) {
-    const std::string lower = Lower(text);
+    const std::string lower = Text::ToLower(text);
     if (lower == "auto") {
         length = Length::Auto();
         return true;
@@ -108,34 +92,21 @@ bool ParseLength(const std::string& text, Length& length) {
 }
 
 bool ParseFloatValue(const std::string& text, float& value) {
-    std::string lower = Lower(text);
+    std::string lower = Text::ToLower(text);
     if (lower.size() > 2 && lower.ends_with("px")) {
         lower.resize(lower.size() - 2);
     }
     return ParseNumber(lower, value);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // A function argument that is a quoted or bare string: url("x"), resource('y'), url(z).
 bool ParseFunctionArgument(const std::string& text, const std::string& function, std::string& argument) {
-    const std::string lower = Lower(text);
+    const std::string lower = Text::ToLower(text);
     if (!lower.starts_with(function + "(") || !lower.ends_with(")")) {
         return false;
     }
-    std::string inner =
-        Trim(std::string_view(text).substr(function.size() + 1, text.size() - function.size() - 2));
+    std::string inner(
+        Text::Trim(std::string_view(text).substr(function.size() + 1, text.size() - function.size() - 2)));
     if (inner.size() >= 2 && (inner.front() == '"' || inner.front() == '\'') &&
         inner.back() == inner.front()) {
         inner = inner.substr(1, inner.size() - 2);
@@ -152,7 +123,7 @@ using KeywordTable = std::vector<std::pair<const char*, E>>;
 
 template <class E>
 bool ParseKeyword(const std::string& text, const KeywordTable<E>& table, E& value) {
-    const std::string lower = Lower(Trim(text));
+    const std::string lower = Text::ToLower(Text::Trim(text));
     for (const auto& [keyword, entry] : table) {
         if (lower == keyword) {
             value = entry;
@@ -187,7 +158,7 @@ Parser KeywordProperty(std::optional<E> StyleValues::*member, KeywordTable<E> ta
 Parser LengthProperty(std::optional<Length> StyleValues::*member) {
     return [member](const std::string& value, StyleValues& values, const std::filesystem::path&) {
         Length parsed;
-        if (!ParseLength(Trim(value), parsed)) {
+        if (!ParseLength(std::string(Text::Trim(value)), parsed)) {
             return false;
         }
         values.*member = parsed;
@@ -198,7 +169,7 @@ Parser LengthProperty(std::optional<Length> StyleValues::*member) {
 Parser FloatProperty(std::optional<float> StyleValues::*member) {
     return [member](const std::string& value, StyleValues& values, const std::filesystem::path&) {
         float parsed = 0.0f;
-        if (!ParseFloatValue(Trim(value), parsed)) {
+        if (!ParseFloatValue(std::string(Text::Trim(value)), parsed)) {
             return false;
         }
         values.*member = parsed;
@@ -209,7 +180,7 @@ Parser FloatProperty(std::optional<float> StyleValues::*member) {
 Parser ColorProperty(std::optional<Color> StyleValues::*member) {
     return [member](const std::string& value, StyleValues& values, const std::filesystem::path&) {
         Color parsed;
-        if (!StyleSheet::ParseColor(Trim(value), parsed)) {
+        if (!StyleSheet::ParseColor(std::string(Text::Trim(value)), parsed)) {
             return false;
         }
         values.*member = parsed;
@@ -372,7 +343,7 @@ const std::unordered_map<std::string, Parser>& Properties() {
                                                  ParseFloatWord);
         p["flex"] = [](const std::string& value, StyleValues& values, const std::filesystem::path&) {
             const std::vector<std::string> words = SplitWords(value);
-            if (words.size() == 1 && Lower(words[0]) == "none") {
+            if (words.size() == 1 && Text::ToLower(words[0]) == "none") {
                 values.flexGrow = 0.0f;
                 values.flexShrink = 0.0f;
                 values.flexBasis = Length::Auto();
@@ -400,8 +371,8 @@ const std::unordered_map<std::string, Parser>& Properties() {
         };
         p["background-image"] = [](const std::string& value, StyleValues& values,
                                    const std::filesystem::path& base) {
-            const std::string trimmed = Trim(value);
-            if (Lower(trimmed) == "none") {
+            const std::string trimmed(Text::Trim(value));
+            if (Text::ToLower(trimmed) == "none") {
                 values.backgroundImage = Background{};
                 return true;
             }
@@ -542,7 +513,7 @@ bool ParseSelector(const std::string& text, ComplexSelector& selector) {
                     // ":enabled" is the absence of ":disabled"; expressed by the matcher below.
                     part.pseudoStates |= 1u << 31;
                 } else {
-                    const auto found = PSEUDO.find(Lower(ident));
+                    const auto found = PSEUDO.find(Text::ToLower(ident));
                     if (found == PSEUDO.end()) {
                         return false;
                     }
@@ -626,11 +597,11 @@ std::string SubstituteVariables(const std::string& value, const std::map<std::st
             ok = false;
             return result;
         }
-        std::string inner = Trim(std::string_view(result).substr(position + 4, close - position - 4));
+        std::string inner(Text::Trim(std::string_view(result).substr(position + 4, close - position - 4)));
         std::string fallback;
         if (const std::size_t comma = inner.find(','); comma != std::string::npos) {
-            fallback = Trim(std::string_view(inner).substr(comma + 1));
-            inner = Trim(std::string_view(inner).substr(0, comma));
+            fallback = Text::Trim(std::string_view(inner).substr(comma + 1));
+            inner = std::string(Text::Trim(std::string_view(inner).substr(0, comma)));
         }
         const auto found = variables.find(inner);
         std::string replacement;
@@ -658,30 +629,12 @@ bool ComplexSelector::Matches(const VisualElement& element) const {
 }
 
 bool StyleSheet::ParseColor(const std::string& rawText, Color& color) {
-    const std::string text = Lower(Trim(rawText));
+    const std::string text = Text::ToLower(Text::Trim(rawText));
     if (text.empty()) {
         return false;
     }
     if (text[0] == '#') {
-        const std::string hex = text.substr(1);
-        for (const char c : hex) {
-            if (HexDigit(c) < 0) {
-                return false;
-            }
-        }
-        auto pair = [&hex](std::size_t at) {
-            return (HexDigit(hex[at]) * 16 + HexDigit(hex[at + 1])) / 255.0f;
-        };
-        auto single = [&hex](std::size_t at) { return (HexDigit(hex[at]) * 17) / 255.0f; };
-        if (hex.size() == 3 || hex.size() == 4) {
-            color = {single(0), single(1), single(2), hex.size() == 4 ? single(3) : 1.0f};
-            return true;
-        }
-        if (hex.size() == 6 || hex.size() == 8) {
-            color = {pair(0), pair(2), pair(4), hex.size() == 8 ? pair(6) : 1.0f};
-            return true;
-        }
-        return false;
+        return ParseHexColor(std::string_view(text).substr(1), color);
     }
     if (text.starts_with("rgb(") || text.starts_with("rgba(")) {
         const std::size_t open = text.find('(');
@@ -715,14 +668,14 @@ bool StyleSheet::ParseColor(const std::string& rawText, Color& color) {
 
 bool StyleSheet::ParseDeclaration(const std::string& property, const std::string& value, StyleValues& values,
                                   std::string& error, const std::filesystem::path& baseFolder) {
-    const std::string key = Lower(Trim(property));
+    const std::string key = Text::ToLower(Text::Trim(property));
     const auto& table = Properties();
     const auto found = table.find(key);
     if (found == table.end()) {
         error = "unknown property \"" + key + "\"";
         return false;
     }
-    const std::string trimmed = Trim(value);
+    const std::string trimmed(Text::Trim(value));
     if (trimmed.empty() || !found->second(trimmed, values, baseFolder)) {
         error = "invalid value \"" + trimmed + "\" for \"" + key + "\"";
         return false;
@@ -738,7 +691,7 @@ void StyleSheet::ParseInline(const std::string& text, StyleValues& values, std::
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string declaration = Trim(std::string_view(text).substr(start, end - start));
+        const std::string declaration(Text::Trim(std::string_view(text).substr(start, end - start)));
         start = end + 1;
         if (declaration.empty()) {
             continue;
@@ -796,9 +749,9 @@ StyleSheet::ParseResult StyleSheet::Parse(const std::string& rawText, const std:
     while (position < text.size()) {
         const std::size_t open = text.find('{', position);
         if (open == std::string::npos) {
-            if (!Trim(std::string_view(text).substr(position)).empty()) {
+            if (!Text::Trim(std::string_view(text).substr(position)).empty()) {
                 advanceLines(position, position + (text.size() - position) -
-                                           Trim(std::string_view(text).substr(position)).size());
+                                           Text::Trim(std::string_view(text).substr(position)).size());
                 error(line, "text outside any rule");
             }
             break;
@@ -840,9 +793,9 @@ StyleSheet::ParseResult StyleSheet::Parse(const std::string& rawText, const std:
         std::string one;
         while (std::getline(selectors, one, ',')) {
             ComplexSelector selector;
-            const std::string trimmed = Trim(one);
+            const std::string trimmed(Text::Trim(one));
             if (trimmed.empty() || !ParseSelector(trimmed, selector)) {
-                error(ruleLine, "malformed selector \"" + Trim(one) + "\"");
+                error(ruleLine, "malformed selector \"" + trimmed + "\"");
                 selectorsOk = false;
                 break;
             }
@@ -868,14 +821,14 @@ StyleSheet::ParseResult StyleSheet::Parse(const std::string& rawText, const std:
                     break;
                 }
             }
-            const std::string trimmed = Trim(declaration);
+            const std::string trimmed(Text::Trim(declaration));
             if (!trimmed.empty()) {
                 const std::size_t colon = trimmed.find(':');
                 if (colon == std::string::npos) {
                     error(thisLine, "declaration without ':' in \"" + trimmed + "\"");
                 } else {
-                    const std::string property = Trim(std::string_view(trimmed).substr(0, colon));
-                    std::string value = Trim(std::string_view(trimmed).substr(colon + 1));
+                    const std::string property(Text::Trim(std::string_view(trimmed).substr(0, colon)));
+                    std::string value(Text::Trim(std::string_view(trimmed).substr(colon + 1)));
                     if (property.starts_with("--")) {
                         variables[property] = value;
                     } else {

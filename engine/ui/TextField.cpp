@@ -87,6 +87,9 @@ void TextField::SelectRange(std::size_t cursor, std::size_t select) {
     const std::size_t length = Length();
     cursorIndex = std::min(cursor, length);
     selectIndex = std::min(select, length);
+    if (GetPanel() != nullptr) {
+        GetPanel()->MarkRepaint();  // the text scrolls to keep the cursor in view
+    }
 }
 
 void TextField::SelectAll() {

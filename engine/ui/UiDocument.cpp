@@ -80,6 +80,9 @@ void UiDocument::Disable() {
 void UiDocument::Build() {
     root = visualTreeAsset ? std::shared_ptr<VisualElement>(visualTreeAsset->CloneTree())
                            : std::make_shared<TemplateContainer>();
+    // The document's container spans the panel: were it pickable, an empty part of a document would
+    // take the pointer from the documents under it and from the world.
+    root->SetPickingMode(PickingMode::Ignore);
 }
 
 void UiDocument::Attach() {

@@ -77,7 +77,7 @@ public:
     // Where the named element is, in window pixels (empty when missing).
     Render::PixelRect PixelBounds(const std::string& name);
 
-    // Draws one frame and writes it as PNG. False on failure (LastError says why).
+    // Draws one frame and writes it as a quickly encoded PNG. False on failure (LastError says why).
     bool RenderToPng(const std::string& path);
 
     const std::string& LastError() const { return lastError; }

@@ -17,7 +17,7 @@ void RaidEntryZone::Inject(Engine::Di::Container& container) {
 
 void RaidEntryZone::Configure(std::optional<std::string> slug, std::optional<std::string> name,
                               std::optional<std::string> difficultyCode) {
-    locationSlug = slug.value_or("");
+    locationSlug = slug ? std::move(*slug) : std::string();
     if (name && !name->empty()) {
         raidName = std::move(*name);
     }
@@ -32,9 +32,20 @@ bool RaidEntryZone::CanPlayerEnter(const Engine::Scene::GameObject&) const {
 
 void RaidEntryZone::SetActive(bool active) {
     isActive = active;
+    if (!active) {
+        StopPresentation();
+    }
 }
 
 void RaidEntryZone::Start() {
+    if (zoneAmbientSound) {
+        auto& source = gameObject().AddComponent<Engine::AudioScene::AudioSource>();
+        source.SetPlayOnAwake(false);
+        source.SetClip(zoneAmbientSound);
+        source.SetVolume(audioVolume);
+        source.SetLoop(true);
+        audioSource = &source;
+    }
     Logger::Debug("RaidEntryZone инициализирован: " + raidName + " (" + difficulty + ")", TAG);
 }
 
@@ -43,6 +54,7 @@ void RaidEntryZone::OnTriggerEnter2D(Engine::Scene::GameObject& other) {
         return;
     }
     Logger::Debug("Игрок вошел в зону рейда: " + raidName + " (" + locationSlug + ")", TAG);
+    PlayPresentation();
     if (eventBus) {
         eventBus->Publish(Events::RaidEntryRequestedEvent{locationSlug, raidName, difficulty});
         return;
@@ -55,8 +67,27 @@ void RaidEntryZone::OnTriggerExit2D(Engine::Scene::GameObject& other) {
         return;
     }
     Logger::Debug("Игрок вышел из зоны рейда: " + raidName + " (" + locationSlug + ")", TAG);
+    StopPresentation();
     if (eventBus) {
         eventBus->Publish(Events::RaidEntryDismissedEvent{locationSlug});
+    }
+}
+
+void RaidEntryZone::PlayPresentation() {
+    if (auto* source = audioSource.Get(); source != nullptr && !source->IsPlaying()) {
+        source->Play();
+    }
+    if (auto* effect = zoneEffect.Get(); effect != nullptr && !effect->IsPlaying()) {
+        effect->Play();
+    }
+}
+
+void RaidEntryZone::StopPresentation() {
+    if (auto* source = audioSource.Get(); source != nullptr && source->IsPlaying()) {
+        source->Stop();
+    }
+    if (auto* effect = zoneEffect.Get(); effect != nullptr && effect->IsPlaying()) {
+        effect->Stop();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include "engine/audioscene/AudioSource.h"
 #include "engine/core/Math.h"
+#include "engine/particles2d/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -10,6 +12,9 @@
 
 namespace Engine::Scene {
 class GameObject;
+}
+namespace Engine::Audio {
+class AudioClip;
 }
 namespace Services {
 class IEventBus;
@@ -37,11 +42,11 @@ public:
     // Items the location asks for; informative only, never checked.
     std::vector<std::string> requiredItems;
     // Presentation while the player is inside: a particle effect, a light tinted with zoneColor and a
-    // looping ambient sound (a clip path) at audioVolume. Each is optional and skipped when absent.
-    Engine::Scene::Ref<Engine::Scene::GameObject> zoneEffect;
+    // looping ambient sound at audioVolume. Each is optional and skipped when absent.
+    Engine::Scene::Ref<Engine::Particles2D::ParticleSystem> zoneEffect;
     Engine::Scene::Ref<Engine::Scene::GameObject> zoneLight;
     Engine::Color zoneColor{0.0f, 1.0f, 1.0f, 1.0f};
-    std::string zoneAmbientSound;
+    std::shared_ptr<const Engine::Audio::AudioClip> zoneAmbientSound;
     float audioVolume = 0.5f;
 
     const std::string& LocationSlug() const { return locationSlug; }
@@ -53,8 +58,11 @@ public:
     void Configure(std::optional<std::string> slug, std::optional<std::string> name,
                    std::optional<std::string> difficultyCode);
     bool CanPlayerEnter(const Engine::Scene::GameObject& player) const;
-    // An inactive zone ignores the player's entering and leaving.
+    // An inactive zone ignores the player's entering and leaving; switching it off also ends its sound
+    // and effect.
     void SetActive(bool active);
+    // The sound player made for zoneAmbientSound before the zone's first frame (absent without one).
+    Engine::AudioScene::AudioSource* AmbientSource() const { return audioSource.Get(); }
     bool IsActive() const { return isActive; }
 
     void SetEventBus(std::shared_ptr<Services::IEventBus> bus) { eventBus = std::move(bus); }
@@ -65,7 +73,11 @@ protected:
     void OnTriggerExit2D(Engine::Scene::GameObject& other) override;
 
 private:
+    void PlayPresentation();
+    void StopPresentation();
+
     std::shared_ptr<Services::IEventBus> eventBus;
+    Engine::Scene::Ref<Engine::AudioScene::AudioSource> audioSource;
     bool isActive = true;
 };
 

@@ -11,10 +11,12 @@
 #include "engine/net/NakamaSocket.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/MemoryCredentialBackend.h"
+#include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "game/backend/Interfaces/INakamaService.h"
 #include "game/characters/Player/PlayerController.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Events/IEventBus.h"
@@ -26,11 +28,11 @@
 #include "game/scenes/SceneBootLoaders/RaidBootLoader.h"
 #include "game/scenes/SceneBootLoaders/RaidOfflineBootLoader.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
+#include "game/screens/Camera/WorldView.h"
 #include "game/screens/Raid/ContainerViewController.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/shelter/RaidEntryZone.h"
-#include "tests/e2e/ClientRun.h"
-#include "tests/support/TempFolder.h"
+#include "tests/e2e/ClientFlow.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@
 
 namespace {
 
-using E2e::ClientRun;
+using E2eTest::ClientRun;
 using Engine::Scene::GameObject;
 using Engine::Scene::Object;
 
@@ -55,15 +57,13 @@ constexpr const char* OFFLINE_SLUG = "raid_field";
 // The first player of a match stands on its first spawn point (content/config/maps_config.json).
 const Engine::Vector2 FIRST_SPAWN(6.0f, -22.0f);
 
-class RaidFlow : public ::testing::Test {
+// The client flow's servers, with the metaserver's accepts sending each location to the game server's
+// match of that location.
+class RaidFlow : public E2eTest::ClientFlow {
 protected:
     void SetUp() override {
-        credentials = std::make_shared<Engine::Platform::CredentialStore>(
-            std::make_unique<Engine::Platform::MemoryCredentialBackend>());
-        Devserver::GameServerSettings gameSettings;
-        gameSettings.configDirectory = std::filesystem::path(SERVED_CONTENT_DIR) / "config";
-        gameServer = std::make_unique<Devserver::GameServer>(gameSettings);
-        gameServer->Start();
+        E2eTest::ClientFlow::SetUp();
+        metaserver->Stop();
         Devserver::Meta::MetaserverOptions metaOptions;
         metaOptions.contentDir = SERVED_CONTENT_DIR;
         metaOptions.gameServerPort = gameServer->Port();
@@ -73,23 +73,20 @@ protected:
         };
         metaserver = std::make_unique<Devserver::Meta::Metaserver>(metaOptions);
         metaserver->Start();
-        endpointOptions = {"--metaserver-url=http://127.0.0.1:" + std::to_string(metaserver->Port()),
-                           "--nakama-host=127.0.0.1", "--nakama-port=" + std::to_string(gameServer->Port()),
-                           "--nakama-scheme=http"};
-    }
-    void TearDown() override {
-        metaserver->Stop();
-        gameServer->Stop();
-        Engine::Platform::PersistentDataPath::Set({});
+        endpointOptions[0] = "--metaserver-url=http://127.0.0.1:" + std::to_string(metaserver->Port());
     }
 
-    std::function<void()> Environment() {
-        return [this] {
-            Engine::Platform::CredentialStore::SetShared(credentials);
-            for (const std::string& option : endpointOptions) {
-                ASSERT_TRUE(Configs::EndpointSettings::ApplyOption(option)) << option;
-            }
-        };
+    // Runs one frame, draws the world under the UI (which the test frames leave out: the sanitized
+    // build draws a map too slowly for every frame) and writes the picture.
+    bool WorldScreenshot(ClientRun& client, const std::string& name) {
+        client.harness->Step();
+        Engine::Render::Window& window = driver.GetWindow();
+        driver.Runtime().Update();
+        window.BeginFrame();
+        Ui::Control::DrawWorld(window.GetRenderer());
+        driver.Runtime().Render();
+        window.Present();
+        return window.SaveScreenshot(Screenshot(name).string());
     }
 
     // Guest sign-in, the hub's start button, and the shelter ready with its map and player.
@@ -137,7 +134,7 @@ protected:
             },
             200))
             << "the in-game menu never opened";
-        EXPECT_TRUE(client.Screenshot(E2e::ScreenshotPath("raid-menu-" + ActiveScene(client))));
+        EXPECT_TRUE(WorldScreenshot(client, "raid-menu-" + ActiveScene(client)));
         ASSERT_TRUE(driver.Click("btn-shelter"));
         ASSERT_TRUE(client.RunUntil([&] {
             return ActiveScene(client) == "Shelter" &&
@@ -167,21 +164,7 @@ protected:
         modal->OnRaidStarted.Invoke(slug);
     }
 
-    std::vector<std::string> GameServerPaths() const {
-        std::vector<std::string> paths;
-        for (const auto& request : gameServer->RequestLog()) {
-            paths.push_back(request.method + " " + request.path);
-        }
-        return paths;
-    }
-
     Engine::ConsoleCapture console;
-    const TestSupport::TempFolder dataFolder;
-    std::shared_ptr<Engine::Platform::CredentialStore> credentials;
-    std::vector<std::string> endpointOptions;
-    std::unique_ptr<Devserver::GameServer> gameServer;
-    std::unique_ptr<Devserver::Meta::Metaserver> metaserver;
-    Engine::Ui::UiDriver driver{1280, 720};
 };
 
 // A second player in the same match, on a raw socket of its own: signed in with another device.
@@ -218,7 +201,7 @@ SecondPlayer JoinSecondPlayer(ClientRun& run, int port, const std::string& match
 }
 
 TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBack) {
-    ClientRun client(driver, dataFolder.Path(), Environment());
+    ClientRun client(driver, data, Environment());
     EnterShelter(client);
 
     EnterThroughTheEntryZone(client, RAID_SLUG);
@@ -297,7 +280,7 @@ TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBac
         600))
         << "the second player never appeared";
     client.RunUntil([] { return false; }, 30);
-    EXPECT_TRUE(client.Screenshot(E2e::ScreenshotPath("raid-two-players")));
+    EXPECT_TRUE(WorldScreenshot(client, "raid-two-players"));
 
     // One of the map's loot containers: its contents, then one item taken.
     auto* raid = Object::FindObjectOfType<SceneBootLoaders::RaidBootLoader>();
@@ -309,7 +292,7 @@ TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBac
     ASSERT_TRUE(client.RunUntil([&] { return client.Shows("take-loot_crate_1_item_1"); }, 600))
         << "the container's contents never showed";
     EXPECT_EQ(driver.Text("container-title"), "Контейнер");
-    EXPECT_TRUE(client.Screenshot(E2e::ScreenshotPath("raid-loot-container")));
+    EXPECT_TRUE(WorldScreenshot(client, "raid-loot-container"));
     // What the item's take button asks for.
     container->TakeItem("loot_crate_1_item_1");
     ASSERT_TRUE(client.RunUntil([&] { return driver.Text("take-loot_crate_1_item_1") == "Забрано"; }, 600))
@@ -322,10 +305,18 @@ TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBac
         << "the match was not left";
     auto matchmaking = client.harness->Project().Resolve<Interfaces::IMatchmakingService>();
     EXPECT_FALSE(matchmaking->IsInMatch());
+
+    // Both sockets closed before the run ends, so that no shutdown is still under way at teardown.
+    AwaitOn(client, second.socket->CloseAsync());
+    auto nakama = client.harness->Project().Resolve<Interfaces::INakamaService>();
+    nakama->Dispose();
+    EXPECT_TRUE(client.RunUntil(
+        [&] { return nakama->SocketClient() == nullptr && nakama->Client() == nullptr; }, 600));
+    client.RunUntil([] { return false; }, 5);
 }
 
 TEST_F(RaidFlow, OfflineRaidSpawnsAtAMapSpawnPointAndTheMenuLeadsBack) {
-    ClientRun client(driver, dataFolder.Path(), Environment());
+    ClientRun client(driver, data, Environment());
     EnterShelter(client);
     EnterThroughTheEntryZone(client, OFFLINE_SLUG);
     if (HasFatalFailure()) {
@@ -344,7 +335,7 @@ TEST_F(RaidFlow, OfflineRaidSpawnsAtAMapSpawnPointAndTheMenuLeadsBack) {
     }
     EXPECT_TRUE(onSpawnPoint) << "spawned at " << at.x << ", " << at.y;
     client.RunUntil([] { return false; }, 30);
-    EXPECT_TRUE(client.Screenshot(E2e::ScreenshotPath("raid-offline")));
+    EXPECT_TRUE(WorldScreenshot(client, "raid-offline"));
     EXPECT_TRUE(console.Contains("=== Оффлайн-рейд готов ==="));
 
     BackToTheShelterThroughTheMenu(client);

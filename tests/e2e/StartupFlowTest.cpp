@@ -1,9 +1,5 @@
 // From launch to the hub: the real composition, scenes and screens, headless, against the devserver
 // on loopback. The frames run on a manual clock; the network runs in real time beside them.
-#include "app/GameScenes.h"
-#include "app/ProjectInstaller.h"
-#include "devserver/gameserver/GameServer.h"
-#include "devserver/metaserver/Metaserver.h"
 #include "engine/core/Console.h"
 #include "engine/l10n/LocalizationSettings.h"
 #include "engine/platform/CredentialStore.h"
@@ -19,9 +15,7 @@
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
-#include "tests/e2e/ClientRun.h"
-#include "tests/support/FrameHarness.h"
-#include "tests/support/TempFolder.h"
+#include "tests/e2e/ClientFlow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,68 +33,9 @@ namespace {
 constexpr const char* INFO = "<color=#4CA57D>[MainBootLoader]</color> ";
 constexpr const char* ERROR = "<color=#CE342A>[MainBootLoader]</color> ";
 
-using E2e::ClientRun;
+using E2eTest::ClientRun;
 
-class StartupFlow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // No Secret Service here: the token lives in memory, kept from one run to the next.
-        credentials = std::make_shared<Engine::Platform::CredentialStore>(
-            std::make_unique<Engine::Platform::MemoryCredentialBackend>());
-
-        Devserver::GameServerSettings gameSettings;
-        gameSettings.configDirectory = std::filesystem::path(SERVED_CONTENT_DIR) / "config";
-        gameServer = std::make_unique<Devserver::GameServer>(gameSettings);
-        gameServer->Start();
-        Devserver::Meta::MetaserverOptions metaOptions;
-        metaOptions.contentDir = SERVED_CONTENT_DIR;
-        metaserver = std::make_unique<Devserver::Meta::Metaserver>(metaOptions);
-        metaserver->Start();
-
-        endpointOptions = {"--metaserver-url=http://127.0.0.1:" + std::to_string(metaserver->Port()),
-                           "--nakama-host=127.0.0.1", "--nakama-port=" + std::to_string(gameServer->Port()),
-                           "--nakama-scheme=http"};
-    }
-    void TearDown() override {
-        metaserver->Stop();
-        gameServer->Stop();
-        Engine::Platform::PersistentDataPath::Set({});
-    }
-
-    std::vector<std::string> MetaserverPaths() const {
-        std::vector<std::string> paths;
-        for (const auto& request : metaserver->Requests()) {
-            paths.push_back(request.method + " " + request.path);
-        }
-        return paths;
-    }
-    std::vector<std::string> GameServerPaths() const {
-        std::vector<std::string> paths;
-        for (const auto& request : gameServer->RequestLog()) {
-            paths.push_back(request.method + " " + request.path);
-        }
-        return paths;
-    }
-    static std::filesystem::path Screenshot(const std::string& name) { return E2e::ScreenshotPath(name); }
-
-    // What each run finds in its world before the composition starts.
-    std::function<void()> Environment() {
-        return [this] {
-            Engine::Platform::CredentialStore::SetShared(credentials);
-            for (const std::string& option : endpointOptions) {
-                ASSERT_TRUE(Configs::EndpointSettings::ApplyOption(option)) << option;
-            }
-        };
-    }
-
-    const TestSupport::TempFolder dataFolder;
-    const std::filesystem::path& data = dataFolder.Path();
-    std::shared_ptr<Engine::Platform::CredentialStore> credentials;
-    std::vector<std::string> endpointOptions;
-    std::unique_ptr<Devserver::GameServer> gameServer;
-    std::unique_ptr<Devserver::Meta::Metaserver> metaserver;
-    Engine::Ui::UiDriver driver{1280, 720};
-};
+class StartupFlow : public E2eTest::ClientFlow {};
 
 TEST_F(StartupFlow, GuestSignInLeadsThroughTheGameServerAndTheCatalogToTheHub) {
     Engine::ConsoleCapture console;

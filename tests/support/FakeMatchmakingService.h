@@ -15,7 +15,8 @@ namespace TestSupport {
 
 // The matchmaking service as a test programs it: joins are recorded and answered with joinResult (or
 // fail when joinThrows); IsInMatch follows inMatch; leaves are counted and complete at once, or stay
-// in flight while holdLeave is set until FinishLeave, or fail when leaveThrows. Main thread only.
+// in flight while holdLeave is set until FinishLeave, or fail when leaveThrows; CurrentMatch is
+// `match`, which a completed leave clears. Main thread only.
 class FakeMatchmakingService final : public Interfaces::IMatchmakingService {
 public:
     struct Join {
@@ -31,6 +32,7 @@ public:
     std::vector<Join> joins;
     int leaves = 0;
     std::string localPlayerId = "local_player";
+    std::optional<Network::MatchData> match;
 
     Interfaces::MatchmakingState State() const override { return {}; }
     const std::optional<Network::MatchData>& CurrentMatch() const override { return match; }
@@ -63,11 +65,13 @@ public:
             return leave.GetTask();
         }
         inMatch = false;
+        match.reset();
         return Engine::Async::Task<void>::Completed();
     }
     // Completes the leave held in flight.
     void FinishLeave() {
         inMatch = false;
+        match.reset();
         leave.SetResult();
     }
     Engine::Async::Task<std::vector<Network::MatchData>> GetAvailableMatchesAsync() override {
@@ -77,7 +81,6 @@ public:
     std::string GetLocalPlayerId() const override { return localPlayerId; }
 
 private:
-    std::optional<Network::MatchData> match;
     Engine::Async::CompletionSource<void> leave;
 };
 

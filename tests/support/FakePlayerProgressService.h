@@ -14,8 +14,9 @@ namespace TestSupport {
 
 // A progress store as a test programs it: a load stays in flight until FinishLoad or FailLoad
 // answers it; a save of the held document is counted, records the document's text as it stood when
-// the save was asked for, and answers saveResult at once. A successful load holds `stored` when it is
-// set. The edits do nothing except the live shelter list. Main thread only.
+// the save was asked for, and answers saveResult at once (or, with holdSaves, when FinishSaves answers). A
+// successful load holds `stored` when it is set. The edits do nothing except the live shelter list. Main
+// thread only.
 class FakePlayerProgressService final : public Interfaces::IPlayerProgressService {
 public:
     std::shared_ptr<Data::PlayerProgress> held = std::make_shared<Data::PlayerProgress>();
@@ -26,6 +27,8 @@ public:
     // The document the next answered load holds; null keeps the held one.
     std::shared_ptr<Data::PlayerProgress> stored;
     bool saveResult = true;
+    // Saves stay in flight until FinishSaves, as a slow network write does.
+    bool holdSaves = false;
     // The held document's text at each save of it, in the order asked.
     std::vector<std::string> savedTexts;
     int savedLevel = 0;
@@ -55,7 +58,19 @@ public:
         ++saves;
         savedLevel = held->Level();
         savedTexts.push_back(held->ToJson());
+        if (holdSaves) {
+            heldSaves.emplace_back();
+            return heldSaves.back().GetTask();
+        }
         return Done(saveResult);
+    }
+    // Answers every save held so far.
+    void FinishSaves(bool result) {
+        std::vector<Engine::Async::CompletionSource<bool>> answering;
+        answering.swap(heldSaves);
+        for (const auto& save : answering) {
+            save.SetResult(result);
+        }
     }
     Engine::Async::Task<bool> SaveProgressAsync(std::shared_ptr<Data::PlayerProgress>) override {
         return Done(saveResult);
@@ -94,6 +109,7 @@ private:
     }
 
     Engine::Async::CompletionSource<bool> load;
+    std::vector<Engine::Async::CompletionSource<bool>> heldSaves;
 };
 
 }  // namespace TestSupport

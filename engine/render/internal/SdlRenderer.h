@@ -32,6 +32,9 @@ namespace Engine::Render::Internal {
 struct TextureHandle {
     std::weak_ptr<RendererState> owner;
     SDL_Texture* texture = nullptr;
+    // Every pixel is fully opaque: drawn at full alpha it is copied rather than blended, which
+    // gives the same pixels for less work.
+    bool opaque = false;
 
     // The texture, or null once its renderer is gone.
     SDL_Texture* Get() const { return owner.expired() ? nullptr : texture; }

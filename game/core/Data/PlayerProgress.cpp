@@ -37,26 +37,6 @@ double FloatValue(float value) {
     return out;
 }
 
-// Date-times are stored as UTC in ISO 8601 with milliseconds: "2024-05-01T12:34:56.123Z".
-std::string DateText(DateTime time) {
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    std::int64_t seconds = milliseconds / 1000;
-    std::int64_t fraction = milliseconds % 1000;
-    if (fraction < 0) {
-        fraction += 1000;
-        seconds -= 1;
-    }
-    const std::time_t timeValue = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&timeValue, &parts);
-    std::array<char, 128> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  static_cast<int>(fraction));
-    return buffer.data();
-}
-
 DateTime ParseDate(const std::string& text, std::string_view key) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     char zone = '\0';
@@ -170,6 +150,25 @@ std::vector<std::shared_ptr<ShelterObjectData>> ReadShelterObjects(const nlohman
 }
 
 }  // namespace
+
+std::string DateText(DateTime time) {
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    std::int64_t seconds = milliseconds / 1000;
+    std::int64_t fraction = milliseconds % 1000;
+    if (fraction < 0) {
+        fraction += 1000;
+        seconds -= 1;
+    }
+    const std::time_t timeValue = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&timeValue, &parts);
+    std::array<char, 128> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  static_cast<int>(fraction));
+    return buffer.data();
+}
 
 PlayerProgress::PlayerProgress() : lastSaveTime(Now()), shelterLastModified(lastSaveTime) {}
 

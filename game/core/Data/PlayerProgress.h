@@ -11,6 +11,10 @@
 
 namespace Data {
 
+// A date-time as the progress document stores it: UTC in ISO 8601 with milliseconds,
+// "2024-05-01T12:34:56.123Z".
+std::string DateText(DateTime time);
+
 // a + b held to the 32-bit range: amounts of progress (coins, experience, item counts) stop at the
 // limits instead of wrapping round, so a large reward never turns a balance negative.
 std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);

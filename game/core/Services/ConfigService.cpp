@@ -2,7 +2,6 @@
 
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
-#include "game/match/Protocol/Binary/BinaryProtocol.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,8 +84,8 @@ void ConfigService::LoadAppConfig(std::string_view jsonConfig) {
         return;
     }
     const Configs::BinaryProtocolSpec* spec = document->BinaryProtocol();
-    if (spec != nullptr) {
-        Network::Binary::BinaryProtocol::Initialize(*spec);
+    if (spec != nullptr && binaryLayout) {
+        binaryLayout->Initialize(*spec);
     }
     const std::string version = spec && spec->version ? *spec->version : std::string("none");
     Logger::Info(Utils::Format("AppConfig загружен успешно. CameraZoomSpeed: {0}, Binary Protocol: {1}",

@@ -1,11 +1,19 @@
 #pragma once
+#include "game/core/Services/IBinaryProtocolLayout.h"
 #include "game/core/Services/IConfigService.h"
+
+#include <memory>
+#include <utility>
 
 namespace Services {
 
 class ConfigService final : public IConfigService {
 public:
     static constexpr std::string_view TAG = "ConfigService";
+
+    // layout, when given, takes the binary match layout of each application configuration that has one.
+    explicit ConfigService(std::shared_ptr<IBinaryProtocolLayout> layout = nullptr)
+        : binaryLayout(std::move(layout)) {}
 
     std::shared_ptr<const Configs::GameConfig> GameConfig() const override { return gameConfig; }
     std::shared_ptr<const Configs::EnemyConfig> EnemyConfig() const override { return enemyConfig; }
@@ -29,6 +37,7 @@ private:
     std::shared_ptr<const Configs::PlayerConfig> playerConfig;
     std::shared_ptr<const Configs::MapsConfig> mapsConfig;
     bool isConfigLoaded = false;
+    std::shared_ptr<IBinaryProtocolLayout> binaryLayout;
 };
 
 }  // namespace Services

@@ -23,6 +23,7 @@
 #include "game/screens/Camera/FollowCamera.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/shelter/RaidEntryZone.h"
+#include "game/shelter/RaidZonePresentation.h"
 
 #include <exception>
 #include <optional>
@@ -190,6 +191,7 @@ void LocationGameplayController::BindRaidEntries(GameObject& mapRoot) {
             zone = &entry->AddComponent<Shelter::RaidEntryZone>();
         }
         zone->Configure(slug, PropertyOf(entry, "raid_name"), PropertyOf(entry, "difficulty"));
+        Shelter::RaidZonePresentation::Dress(*zone);
         if (container != nullptr) {
             for (Engine::Scene::Component* component : entry->GetComponents<Engine::Scene::Component>()) {
                 component->Inject(*container);

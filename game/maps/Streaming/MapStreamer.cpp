@@ -2,8 +2,7 @@
 
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
 
@@ -12,38 +11,8 @@
 #include <vector>
 
 namespace Maps::Streaming {
-namespace {
 
 using Engine::Scene::GameObject;
-
-GameObject* FindTagged(GameObject& object, std::string_view tag) {
-    if (!object.ActiveInHierarchy()) {
-        return nullptr;
-    }
-    if (object.CompareTag(tag)) {
-        return &object;
-    }
-    for (std::size_t i = 0; i < object.transform().ChildCount(); ++i) {
-        if (GameObject* found = FindTagged(object.transform().GetChild(i).gameObject(), tag)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-GameObject* FindWithTag(std::string_view tag) {
-    auto& scenes = Engine::Scene::SceneManager::Instance();
-    for (Engine::Scene::Scene* scene : {&scenes.ActiveScene(), &scenes.PersistentScene()}) {
-        for (GameObject* root : scene->RootObjects()) {
-            if (GameObject* found = FindTagged(*root, tag)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void MapStreamer::Configure(IChunkProvider* chunkProvider, std::int32_t loadRadius, bool verboseLogs) {
     provider = chunkProvider;
@@ -78,7 +47,7 @@ void MapStreamer::OnEnable() {
 void MapStreamer::Start() {
     TrySubscribe();
     if (!target && autoBindToLocalPlayer) {
-        if (GameObject* player = FindWithTag("Player")) {
+        if (GameObject* player = GameObject::FindWithTag("Player")) {
             target = &player->transform();
             Verbose("[MapStreamer] bound to pre-existing player '" + player->Name() + "'");
         }

@@ -1,5 +1,6 @@
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 
+#include "engine/async/ExitWork.h"
 #include "engine/di/Container.h"
 #include "engine/input/Keyboard.h"
 #include "engine/physics2d/Physics2D.h"
@@ -66,6 +67,7 @@ void ShelterBootLoader::Awake() {
 }
 
 void ShelterBootLoader::Start() {
+    SubscribeMatchmaking();
     sequence = Initialize();
     Engine::Async::Forget(sequence, "ShelterBootLoader start sequence");
 }
@@ -395,17 +397,19 @@ Engine::Async::Task<void> ShelterBootLoader::SaveShelterStateAsync() {
     Logger::Error("Ошибка сохранения убежища: " + failure, TAG);
 }
 
+// Exit work: a program quitting (or killed while in the background) lets the save finish first.
 void ShelterBootLoader::OnApplicationPause(bool paused) {
     if (paused) {
-        Engine::Async::Forget(SaveShelterStateAsync(), "ShelterBootLoader save");
+        Engine::Async::ExitWork::Track(SaveShelterStateAsync(), "ShelterBootLoader save");
     }
 }
 
 void ShelterBootLoader::OnApplicationQuit() {
-    Engine::Async::Forget(SaveShelterStateAsync(), "ShelterBootLoader save");
+    Engine::Async::ExitWork::Track(SaveShelterStateAsync(), "ShelterBootLoader save");
 }
 
 void ShelterBootLoader::OnDestroy() {
+    UnsubscribeMatchmaking();
     if (auto* player = playerInstance.Get()) {
         Engine::Scene::Object::Destroy(*player);
     }

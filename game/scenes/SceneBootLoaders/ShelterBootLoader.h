@@ -5,7 +5,9 @@
 #include "engine/scene/Ref.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
 #include "game/screens/Quest/QuestModalController.h"
+#include "game/shelter/IShelterRaidEntry.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,10 @@
 namespace Data {
 class ShelterObjectData;
 }
+namespace Models {
+struct AcceptMatchResponse;
+struct MatchmakingStatus;
+}  // namespace Models
 namespace Engine::Di {
 class Container;
 }
@@ -23,6 +29,7 @@ class Transform;
 }  // namespace Engine::Scene
 
 namespace Interfaces {
+enum class MatchmakingState : std::int32_t;
 class IMapLoaderService;
 class IMapReadyGate;
 class IMatchmakingService;
@@ -52,10 +59,19 @@ namespace SceneBootLoaders {
 // their modals through ShowRaidModal and ShowQuestModal, and pausing or quitting the application saves
 // the shelter. Every injected service may be missing; each step tests the one it needs. Main thread
 // only.
-class ShelterBootLoader final : public Engine::Scene::Component {
+//
+// EnterRaid is the shelter's direct road into an online raid (started by the exit zones): save the
+// shelter, queue on the metaserver, poll the queue every 2 s for two minutes at most, accept, join
+// the match, then write the raid session context and load the scene "Raid", whose boot loads the
+// location's map. Every failure returns to idle; a failure after the accept also withdraws the
+// player from the metaserver's matchmaking.
+class ShelterBootLoader final : public Engine::Scene::Component, public Shelter::IShelterRaidEntry {
 public:
     static constexpr const char* TAG = "ShelterBootLoader";
     static constexpr const char* DefaultShelterSlug = "shelter";
+    static constexpr const char* RAID_SCENE = "Raid";
+    static constexpr int MAX_POLLS = 60;
+    static constexpr float POLL_INTERVAL_SECONDS = 2.0f;
 
     void Inject(Engine::Di::Container& container) override;
 
@@ -65,6 +81,13 @@ public:
     Engine::Scene::Ref<Shelter::ShelterCatalog> shelterCatalog;
     // Parent of the restored shelter objects.
     Engine::Scene::Ref<Engine::Scene::Transform> shelterObjectsContainer;
+    // False sends every raid entry to the fixed raid map modal instead of the matchmaking.
+    bool useMatchmaking = true;
+
+    void EnterRaid(std::string locationSlug) override;
+    bool IsProcessingRaid() const override { return isProcessingRaid; }
+    // The running raid entry (empty before the first), for tests and diagnostics.
+    const Engine::Async::Task<void>& RaidEntry() const { return raidEntry; }
 
     void ShowRaidModal();
     void ShowQuestModal(Ui::Quest::QuestModalController::QuestInfo quest);
@@ -113,6 +136,17 @@ private:
     Shelter::ShelterObject* CreateShelterObject(const Data::ShelterObjectData& record,
                                                 Engine::Scene::Transform& parent);
 
+    Engine::Async::Task<void> EnterRaidAsync(std::string locationSlug);
+    Engine::Async::Task<bool> JoinQueueAsync(std::string locationSlug);
+    Engine::Async::Task<std::optional<Models::MatchmakingStatus>> PollMatchmakingStatusAsync();
+    Engine::Async::Task<std::optional<Models::AcceptMatchResponse>> AcceptMatchAsync();
+    Engine::Async::Task<void> WithdrawFromMatchmakingAsync();
+    void LoadRaidScene(const std::string& locationSlug, const std::string& matchId);
+    void SubscribeMatchmaking();
+    void UnsubscribeMatchmaking();
+    void OnMatchmakingStateChanged(Interfaces::MatchmakingState state);
+    void OnMatchLeft(const std::string& matchId);
+
     std::shared_ptr<Interfaces::IPlayerProgressService> playerProgressService;
     std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;
     std::shared_ptr<Interfaces::IMetaserverService> metaserverService;
@@ -134,6 +168,11 @@ private:
     std::vector<std::shared_ptr<Data::ShelterObjectData>> keptShelterRecords;
     // A restore has applied a document read from storage.
     bool isShelterRestored = false;
+
+    bool isProcessingRaid = false;
+    Engine::Async::Task<void> raidEntry;
+    std::optional<std::uint64_t> stateChangedSubscription;
+    std::optional<std::uint64_t> matchLeftSubscription;
 };
 
 }  // namespace SceneBootLoaders

@@ -7,6 +7,8 @@
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace {
 
 using namespace Devserver::Nakama;
@@ -126,6 +128,25 @@ TEST_F(RaidMatchLoop, FullMatchRefusesAJoin) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, 5);
     EXPECT_TRUE(other->messages.empty());
+}
+
+TEST_F(RaidMatchLoop, AServerOnlyWallStopsThePlayerWhichSlidesAlongIt) {
+    // The player (half side 0.3) stands at (1, 1); the wall's left face is at x = 2.
+    match->AddWall({2.0, -5.0, 1.0, 10.0});
+    Input(1, 1.0, 0.0);
+    for (int i = 0; i < 6; ++i) {
+        match->Tick();
+    }
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["x"].get<double>(), 1.7);
+    EXPECT_EQ(LastDeltaEntry()["velocity"], (Json{{"x", 0.0}, {"y", 0.0}})) << "held by the wall";
+    EXPECT_EQ(LastDeltaEntry()["sequence_number"], 1);
+
+    const double norm = 1.0 / std::sqrt(2.0);
+    Input(2, norm, norm);  // into the wall and up: it slides along the face
+    match->Tick();
+    EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["x"].get<double>(), 1.7);
+    EXPECT_NEAR(LastDeltaEntry()["position"]["y"].get<double>(), 1.0 + 0.2 * norm, 1e-9);
+    EXPECT_NEAR(LastDeltaEntry()["velocity"]["y"].get<double>(), 2.0 * norm, 1e-9);
 }
 
 }  // namespace

@@ -379,6 +379,55 @@ TEST_F(Realtime, LootContainerServesItsContentsAndEachItemOnce) {
 }
 
 // The same match with app_config's binary protocol switched on.
+// Link conditions on one user's socket: its ping answers and match messages wait the latency each way,
+// and with full loss its inputs never reach the match while the other user's do.
+TEST_F(Realtime, LinkConditionsDelayOneUsersSocketAndItsLossDropsOnlyItsInputs) {
+    const Player slow = NewPlayer("device-ws-000030", "slow");
+    const Player quick = NewPlayer("device-ws-000031", "quick");
+    server->SetLinkConditions(slow.userId, {150, 20, 0.0});
+    auto slowSocket = Connect(slow);
+    auto quickSocket = Connect(quick);
+
+    const auto pingRoundTrip = [](TestSocket& socket) {
+        const auto start = std::chrono::steady_clock::now();
+        socket.SendText(R"({"cid":"p","ping":{}})");
+        EXPECT_FALSE(socket.ReadUntil([](const Json& m) { return m.contains("pong"); }).is_null());
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_GE(pingRoundTrip(*slowSocket), std::chrono::milliseconds(260)) << "two ways of 150 ms - 20 ms";
+
+    const std::string matchId = server->MatchIdFor(FirstMap());
+    ASSERT_TRUE(Join(*slowSocket, matchId).contains("match"));
+    ASSERT_TRUE(Join(*quickSocket, matchId).contains("match"));
+    server->SetLinkConditions(slow.userId, {0, 0, 100.0});
+    SendData(*slowSocket, matchId, 100, InputJson(1, 1.0, 0.0, false));
+    SendData(*quickSocket, matchId, 100, InputJson(1, 1.0, 0.0, false));
+    const auto quickMoved = DeltaEntryAcknowledging(*quickSocket, quick.userId, 1);
+    ASSERT_FALSE(quickMoved.is_null());
+    // The quick socket's updates: the slow player's input was lost on the way in.
+    const Json delta = Body(quickSocket->ReadUntil([](const Json& m) { return IsData(m, DELTA_UPDATE); }));
+    ASSERT_EQ(delta["players"].size(), 2u);
+    for (const auto& entry : delta["players"]) {
+        if (entry["user_id"] == slow.userId) {
+            EXPECT_EQ(entry["sequence_number"], 0);
+        }
+    }
+    // And every delta update on the way out to it is lost: none that shows the quick player's input.
+    const auto showsQuickInput = [&](const Json& m) {
+        if (!IsData(m, DELTA_UPDATE)) {
+            return false;
+        }
+        const Json body = Body(m);
+        for (const auto& entry : body["players"]) {
+            if (entry["user_id"] == quick.userId && entry["sequence_number"] == 1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(slowSocket->ReadUntil(showsQuickInput, std::chrono::milliseconds(400)).is_null());
+}
+
 class RealtimeBinary : public Realtime {
 protected:
     void Customize(Devserver::GameServerSettings& serverSettings) override {

@@ -1,6 +1,7 @@
 #include "engine/canvas/PointerTracker.h"
 
 #include "engine/events/EventSource.h"
+#include "tests/support/FakeEventSource.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,7 @@ namespace {
 using Events::Event;
 using Events::EventType;
 
-// Hands events to its listeners as a window would.
-class EventFeed final : public Events::IEventSource {
-public:
-    ListenerId AddEventListener(Listener listener) override {
-        listeners[next] = std::move(listener);
-        return next++;
-    }
-    void RemoveEventListener(ListenerId id) override { listeners.erase(id); }
-    void Send(const Event& event) {
-        for (auto& [id, listener] : listeners) {
-            listener(event);
-        }
-    }
-    std::size_t Listeners() const { return listeners.size(); }
-
-private:
-    std::map<ListenerId, Listener> listeners;
-    ListenerId next = 1;
-};
+using EventFeed = TestSupport::FakeEventSource;
 
 Event Mouse(EventType type, float x, float y, bool fromTouch = false,
             Events::MouseButton button = Events::MouseButton::Left) {

@@ -5,6 +5,7 @@
 #include "engine/canvasui/CanvasPass.h"
 #include "engine/canvasui/Image.h"
 #include "engine/canvasui/InputField.h"
+#include "engine/canvasui/LayoutGroup.h"
 #include "engine/canvasui/RectTransform.h"
 #include "engine/canvasui/Text.h"
 #include "engine/render/Window.h"
@@ -38,9 +39,7 @@ Render::WindowDef Headless() {
 }
 
 GameObject& Element(GameObject& parent, const char* name, const Placement& placement) {
-    GameObject& object = GameObject::Create(name, &parent.transform());
-    object.AddComponent<RectTransform>().SetPlacement(placement);
-    return object;
+    return RectTransform::CreateElement(parent, name, placement);
 }
 
 // A button of 100 x 40 with its top-left corner at `corner`, a coloured picture and a label.
@@ -271,6 +270,33 @@ TEST_F(CanvasUiTest, InputFieldTakesTypedTextWhileFocused) {
     Click(20, 15);
     Key(Events::Key::Return);
     EXPECT_FALSE(field.IsFocused());
+}
+
+TEST_F(CanvasUiTest, ALayoutGroupStacksItsActiveChildrenAndClicksFollowThem) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& list = Element(canvas, "List", Placement::At({0.0f, 0.0f}, {120.0f, 190.0f}, {10.0f, 5.0f}));
+    auto& group = list.AddComponent<LayoutGroup>();
+    group.SetPadding(5.0f);
+    group.SetSpacing(10.0f);
+    int first = 0;
+    int hidden = 0;
+    int third = 0;
+    MakeButton(list, "First", {300.0f, 300.0f}, first);  // its own position is not used
+    MakeButton(list, "Hidden", {0.0f, 0.0f}, hidden).gameObject().SetActive(false);
+    Button& last = MakeButton(list, "Third", {0.0f, 0.0f}, third);
+
+    // 40 high each: the first at y 10, the third right after it (the hidden one takes no room).
+    EXPECT_EQ(RectTransform::ScreenRectOf(last.gameObject(), {320, 200}),
+              (Render::PixelRect{15, 60, 110, 40}));
+    Click(20, 30);
+    Click(20, 70);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(third, 1);
+    EXPECT_EQ(hidden, 0);
+
+    group.SetDirection(LayoutGroup::Direction::Horizontal);
+    EXPECT_EQ(RectTransform::ScreenRectOf(last.gameObject(), {320, 200}),
+              (Render::PixelRect{125, 10, 100, 180}));
 }
 
 }  // namespace

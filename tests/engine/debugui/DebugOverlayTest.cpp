@@ -79,7 +79,7 @@ TEST_F(DebugOverlayTest, DrawsItsAreaOverTheFrameAndNothingElse) {
 
     const auto folder = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(folder);
-    window.SaveScreenshot((folder / "DebugOverlay.png").string());
+    window.SaveScreenshot((folder / "DebugOverlay.png").string(), Engine::Render::PngEncoding::Fast);
 }
 
 TEST_F(DebugOverlayTest, FontHasTheCyrillicGlyphs) {

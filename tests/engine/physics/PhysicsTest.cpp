@@ -75,6 +75,25 @@ TEST_F(PhysicsTest, TriggerEnterAndExitReachBothObjectsAfterTheStep) {
     EXPECT_EQ(playerLog.events.back(), "exit zone");
 }
 
+TEST_F(PhysicsTest, ABodyTeleportedAfterItFellAsleepLeavesAndEntersTriggers) {
+    GameObject& zone = GameObject::Create("zone");
+    zone.AddComponent<BoxCollider2D>().SetIsTrigger(true);
+    auto& zoneLog = zone.AddComponent<TriggerLog>();
+    GameObject& player = GameObject::Create("player");
+    player.AddComponent<Rigidbody2D>();
+    player.AddComponent<CircleCollider2D>().SetRadius(0.25f);
+    harness.Step(3);
+    ASSERT_EQ(zoneLog.events, std::vector<std::string>{"enter player"});
+
+    harness.Step(120);  // two seconds at rest: the body sleeps
+    player.transform().SetPosition({5.0f, 0.0f});
+    harness.Step(3);
+    harness.Step(120);
+    player.transform().SetPosition({0.0f, 0.0f});
+    harness.Step(3);
+    EXPECT_EQ(zoneLog.events, (std::vector<std::string>{"enter player", "exit player", "enter player"}));
+}
+
 TEST_F(PhysicsTest, SolidStaticBoxesStopADynamicBody) {
     GameObject& wall = GameObject::Create("wall");
     wall.transform().SetPosition({2.0f, 0.0f});

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace Engine::Render {
@@ -43,28 +46,34 @@ TEST(Window, HeadlessFrameIsDrawnAndReadBack) {
     EXPECT_EQ(pixels.CountPixelsDifferentFrom(RED), 25u);
 }
 
-TEST(Window, ScreenshotIsAPngOfTheFrame) {
+TEST(Window, ScreenshotIsAPngOfTheFrameInEitherEncoding) {
     Window window(Headless(32, 16));
     window.BeginFrame(BLUE);
     window.GetRenderer().FillRect({0, 0, 16, 16}, RED);
+    window.GetRenderer().FillRect({20, 2, 5, 9}, Color{0.25f, 0.5f, 0.75f, 0.5f});
     window.Present();
+    const Image frame = window.ReadPixels();
     const TestSupport::TempFolder folder;
-    const auto path = folder.Path() / "screenshot.png";
-    ASSERT_TRUE(window.SaveScreenshot(path.string()));
-
-    const Image loaded = Image::LoadFromFile(path.string());
-    ASSERT_EQ(loaded.width, 32);
-    ASSERT_EQ(loaded.height, 16);
-    EXPECT_EQ(loaded.At(3, 3), RED);
-    EXPECT_EQ(loaded.At(20, 3), BLUE);
+    for (const auto& [encoding, name] :
+         {std::pair{PngEncoding::Small, "small.png"}, std::pair{PngEncoding::Fast, "fast.png"}}) {
+        const auto path = folder.Path() / name;
+        ASSERT_TRUE(window.SaveScreenshot(path.string(), encoding)) << name;
+        const Image loaded = Image::LoadFromFile(path.string());
+        ASSERT_EQ(loaded.width, 32) << name;
+        ASSERT_EQ(loaded.height, 16) << name;
+        EXPECT_EQ(loaded.rgba, frame.rgba) << name;
+        EXPECT_EQ(loaded.At(3, 3), RED) << name;
+    }
 }
 
 TEST(Window, ScreenshotToAnUnwritablePathFailsWithAnError) {
     Window window(Headless());
     window.BeginFrame();
-    ConsoleCapture capture;
-    EXPECT_FALSE(window.SaveScreenshot("/nonexistent-dir/x.png"));
-    EXPECT_TRUE(capture.Contains("/nonexistent-dir/x.png"));
+    for (const PngEncoding encoding : {PngEncoding::Small, PngEncoding::Fast}) {
+        ConsoleCapture capture;
+        EXPECT_FALSE(window.SaveScreenshot("/nonexistent-dir/x.png", encoding));
+        EXPECT_TRUE(capture.Contains("/nonexistent-dir/x.png"));
+    }
 }
 
 TEST(Window, QuitEventEndsPollingAndReachesListeners) {
@@ -115,6 +124,85 @@ TEST(Window, HeadlessResizeKeepsTexturesAlive) {
     const Image pixels = window.ReadPixels();
     EXPECT_EQ(pixels.width, 40);
     EXPECT_EQ(pixels.At(31, 21), (Color{1, 1, 1, 1}));
+}
+
+// A 4 × 8 picture of distinct colours, every pixel opaque.
+Image Gradient() {
+    Image image;
+    image.width = 4;
+    image.height = 8;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            image.rgba.insert(image.rgba.end(),
+                              {static_cast<std::uint8_t>(40 + 50 * x), static_cast<std::uint8_t>(20 + 30 * y),
+                               static_cast<std::uint8_t>(220 - 13 * x - 17 * y), 255});
+        }
+    }
+    return image;
+}
+
+std::array<std::uint8_t, 4> PixelAt(const Image& image, int x, int y) {
+    const auto at = static_cast<std::size_t>((y * image.width + x) * 4);
+    return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2], image.rgba[at + 3]};
+}
+
+// An opaque texture at full alpha is copied rather than blended. Beside it, the same picture with one
+// see-through pixel outside the drawn part takes the blending path: the two must land as the same
+// pixels however they are drawn, and what needs blending (that pixel, a faded tint) must still get it.
+TEST(Texture, OpaqueTextureLandsAsTheBlendedOneWouldAndTranslucentDrawsStillBlend) {
+    Window window(Headless(64, 64));
+    Renderer& renderer = window.GetRenderer();
+    const Color background{0.2f, 0.4f, 0.6f, 1.0f};
+    const Image opaque = Gradient();
+    Image holed = opaque;
+    holed.rgba.back() = 0;  // the bottom-right pixel lets the frame show through
+    const auto copied = Texture::FromImage(renderer, opaque);
+    const auto blended = Texture::FromImage(renderer, holed);
+    ASSERT_TRUE(copied && blended);
+
+    struct Draw {
+        const char* name;
+        PixelRect destination;
+        DrawOptions options;
+    };
+    DrawOptions top;
+    top.source = PixelRect{0, 0, 4, 4};
+    DrawOptions mirrored = top;
+    mirrored.flipX = true;
+    DrawOptions turned = top;
+    turned.angleDegrees = 90.0f;
+    DrawOptions tinted = top;
+    tinted.tint = {0.5f, 1.0f, 0.75f, 1.0f};
+    const std::vector<Draw> draws{{"AsIs", {0, 0, 4, 4}, top},
+                                  {"DoubledAndMirrored", {0, 0, 8, 8}, mirrored},
+                                  {"Turned", {0, 0, 4, 4}, turned},
+                                  {"ColourTinted", {0, 0, 4, 4}, tinted}};
+    for (const Draw& draw : draws) {
+        window.BeginFrame(background);
+        PixelRect right = draw.destination;
+        right.x += 32;
+        renderer.DrawTexture(*copied, draw.destination, draw.options);
+        renderer.DrawTexture(*blended, right, draw.options);
+        const Image frame = window.ReadPixels();
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(PixelAt(frame, x, y), PixelAt(frame, x + 32, y))
+                    << draw.name << " at " << x << "," << y;
+            }
+        }
+    }
+
+    window.BeginFrame(background);
+    DrawOptions faded;
+    faded.tint = {1.0f, 1.0f, 1.0f, 0.5f};
+    renderer.DrawTexture(*copied, {0, 0, 4, 8}, faded);
+    renderer.DrawTexture(*blended, {8, 0, 4, 8});
+    const Image frame = window.ReadPixels();
+    const auto source = PixelAt(opaque, 1, 1);
+    EXPECT_NEAR(PixelAt(frame, 1, 1)[0], (source[0] + 0.2 * 255) / 2, 2);
+    EXPECT_NEAR(PixelAt(frame, 1, 1)[2], (source[2] + 0.6 * 255) / 2, 2);
+    EXPECT_EQ(PixelAt(frame, 11, 7), PixelAt(frame, 63, 63));  // the background, not the picture
+    EXPECT_EQ(PixelAt(frame, 9, 1), source);
 }
 
 TEST(Texture, LoadsPngFromBytesAndFileAndReportsBadData) {
@@ -178,6 +266,29 @@ TEST(RenderTarget, DrawsOffscreenAndComposesIntoTheFrame) {
     const Image frame = window.ReadPixels();
     EXPECT_EQ(frame.At(1, 1), RED);
     EXPECT_EQ(frame.At(6, 1), BLUE);
+}
+
+// Opaque colours are filled without blending: they must cover what is under them exactly, and a
+// translucent colour drawn after them must still mix with it.
+TEST(Renderer, OpaqueFillsCoverAndTranslucentFillsStillMix) {
+    Window window(Headless(32, 32));
+    Renderer& renderer = window.GetRenderer();
+    window.BeginFrame(Color{0.2f, 0.4f, 0.6f, 1.0f});
+    const Color opaque{0.8f, 0.3f, 0.1f, 1.0f};
+    renderer.FillRect({0, 0, 16, 16}, opaque);
+    const float radii[4] = {4, 4, 4, 4};
+    renderer.FillRoundedRect({16, 0, 16, 16}, radii, opaque);
+    renderer.FillRect({8, 8, 16, 16}, Color{1.0f, 1.0f, 1.0f, 0.5f});
+    const Image frame = window.ReadPixels();
+
+    const std::array<std::uint8_t, 4> covered{204, 77, 26, 255};
+    EXPECT_EQ(PixelAt(frame, 2, 2), covered);
+    EXPECT_EQ(PixelAt(frame, 24, 4), covered);
+    EXPECT_EQ(PixelAt(frame, 16, 0), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));  // a rounded corner
+    const auto mixed = PixelAt(frame, 10, 10);
+    EXPECT_NEAR(mixed[0], (204 + 255) / 2.0, 2);
+    EXPECT_NEAR(mixed[2], (26 + 255) / 2.0, 2);
+    EXPECT_EQ(mixed[3], 255);
 }
 
 TEST(Renderer, ClipRectanglesNest) {

@@ -108,7 +108,8 @@ TEST(TileRender, WholeMapOffscreenMatchesTheEditorsFlipsAndLayerOrder) {
     EXPECT_EQ(Engine::Render::SceneRenderer::Draw(window.GetRenderer(), camera), 10u);
     window.GetRenderer().SetTarget(nullptr);
     const Image picture = target.ReadPixels();
-    target.SavePng((std::filesystem::current_path() / "tile_render_flips.png").string());
+    target.SavePng((std::filesystem::current_path() / "tile_render_flips.png").string(),
+                   Engine::Render::PngEncoding::Fast);
 
     ASSERT_EQ(picture.width, 16);
     ASSERT_EQ(picture.height, 8);
@@ -211,7 +212,8 @@ TEST(TileRender, ShippedShelterMapRendersWholeToPng) {
     Engine::Render::SceneRenderer::Draw(window.GetRenderer(), camera);
     window.GetRenderer().SetTarget(nullptr);
     const Image picture = target.ReadPixels();
-    target.SavePng((std::filesystem::current_path() / "shelter_map.png").string());
+    target.SavePng((std::filesystem::current_path() / "shelter_map.png").string(),
+                   Engine::Render::PngEncoding::Fast);
     ASSERT_EQ(picture.width, map.width * map.tileWidth);
     EXPECT_EQ(picture.CountOpaquePixels(), static_cast<std::size_t>(picture.width * picture.height));
 

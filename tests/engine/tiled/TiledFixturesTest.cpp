@@ -83,7 +83,8 @@ protected:
                 Engine::Render::SceneRenderer::Draw(renderer, camera);
             },
             maxPiece);
-        picture.SavePng((std::filesystem::current_path() / ("tiled_fixture_" + file + ".png")).string());
+        picture.SavePng((std::filesystem::current_path() / ("tiled_fixture_" + file + ".png")).string(),
+                        Engine::Render::PngEncoding::Fast);
         return picture;
     }
 

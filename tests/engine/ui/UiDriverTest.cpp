@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UiDocument.h"
+#include "engine/ui/UiRuntime.h"
 #include "tests/engine/ui/UiFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -280,6 +281,33 @@ TEST(UiDriver, DocumentOfHigherSortingOrderCoversTheOthers) {
     prompt->Disable();
     ASSERT_TRUE(driver.Click("ok"));
     EXPECT_EQ(belowClicks, 1);
+}
+
+TEST(UiDriver, EmptyPartsOfADocumentLeaveThePointerToWhatIsUnder) {
+    UiDriver driver(640, 480);
+    auto makeDocument = [&driver](int sortingOrder) {
+        auto document = std::make_shared<UiDocument>();
+        document->SetPanelSettings(driver.DefaultPanelSettings());
+        document->SetSortingOrder(sortingOrder);
+        document->Enable();
+        return document;
+    };
+    auto below = makeDocument(0);
+    auto button = std::make_shared<Button>("OK");
+    button->SetName("ok");
+    below->RootVisualElement()->Add(button);
+    // An empty document above it, as a closed menu leaves its own.
+    auto empty = makeDocument(1000);
+
+    int clicks = 0;
+    button->clicked += [&clicks] { ++clicks; };
+    ASSERT_TRUE(driver.Click("ok"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(driver.Runtime().IsPointerOverUi());
+
+    // Where no element of any document is, the pointer is not over the UI: the world takes it.
+    driver.ClickAt(600.0f, 460.0f);
+    EXPECT_FALSE(driver.Runtime().IsPointerOverUi());
 }
 
 }  // namespace

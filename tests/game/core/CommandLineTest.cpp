@@ -17,13 +17,15 @@ CommandLine Parse(const std::vector<std::string>& args) {
 }
 
 TEST(CommandLine, OptionsInBothFormsAreRead) {
-    const CommandLine line = Parse({"--headless", "--frames", "600", "--width=800", "--data-dir", "/data",
-                                    "--metaserver-url", "http://127.0.0.1:8080", "--nakama-port=7350"});
+    const CommandLine line =
+        Parse({"--headless", "--frames", "600", "--width=800", "--data-dir", "/data", "--exit-wait=5",
+               "--metaserver-url", "http://127.0.0.1:8080", "--nakama-port=7350"});
     ASSERT_TRUE(line.options.has_value()) << line.error;
     EXPECT_TRUE(line.options->headless);
     EXPECT_EQ(line.options->frames, 600);
     EXPECT_EQ(line.options->width, 800);
     EXPECT_EQ(line.options->height, 720);
+    EXPECT_EQ(line.options->exitWaitSeconds, 5);
     EXPECT_EQ(line.options->dataDir, "/data");
     EXPECT_EQ(line.options->contentDir, "/content");
     EXPECT_EQ(line.options->endpointArgs,
@@ -76,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"MalformedKeyIsNotPrinted", {"--nakama-key=a secret"}, "--nakama-key needs a key of visible"},
         BadLine{"FramesNotANumber", {"--frames", "ten"}, "--frames needs a non-negative number, not 'ten'"},
         BadLine{"FramesMissing", {"--frames"}, "--frames needs a value"},
-        BadLine{"WidthOutOfRange", {"--width=0"}, "--width must be between 1 and 16384"}),
+        BadLine{"WidthOutOfRange", {"--width=0"}, "--width must be between 1 and 16384"},
+        BadLine{
+            "ExitWaitTooLong", {"--exit-wait", "31"}, "--exit-wait needs a number of seconds from 0 to 30"}),
     [](const testing::TestParamInfo<BadLine>& param) { return param.param.name; });
 
 TEST(CommandLine, AKeyThatIsRejectedIsNeverPrinted) {

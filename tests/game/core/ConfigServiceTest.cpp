@@ -3,7 +3,7 @@
 #include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "game/core/Logging/Logger.h"
-#include "game/match/Protocol/Binary/BinaryProtocol.h"
+#include "tests/support/FakeBinaryProtocolLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,9 @@ protected:
     static std::string Info(const std::string& text) { return INFO + text; }
     static std::string Error(const std::string& text) { return ERROR + text; }
 
-    ConfigService store;
+    std::shared_ptr<TestSupport::FakeBinaryProtocolLayout> layout =
+        std::make_shared<TestSupport::FakeBinaryProtocolLayout>();
+    ConfigService store{layout};
     Engine::ConsoleCapture capture;
 };
 
@@ -141,18 +143,19 @@ TEST_F(ConfigServiceTest, EmptyMapsDocumentIsHeldWithoutSuccessLine) {
     EXPECT_TRUE(capture.Texts().empty());
 }
 
-TEST_F(ConfigServiceTest, BinaryProtocolSectionInitialisesTheCodecAndNamesItsVersion) {
+TEST_F(ConfigServiceTest, BinaryProtocolSectionIsHandedToTheCodecAndNamesItsVersion) {
     store.LoadAppConfig(
         R"({"ui":{"cameraZoomSpeed":12.5},"binaryProtocol":{"version":"2.1","clientInput":{"opCode":100}}})");
     EXPECT_TRUE(
         capture.Contains(Info("AppConfig загружен успешно. CameraZoomSpeed: 12.5, Binary Protocol: 2.1")));
-    const auto spec = Network::Binary::BinaryProtocol::ProtocolSpec();
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->version, "2.1");
+    ASSERT_EQ(layout->layouts.size(), 1u);
+    EXPECT_EQ(layout->layouts[0].version, "2.1");
+    ASSERT_TRUE(layout->layouts[0].clientInput.has_value());
+    EXPECT_EQ(layout->layouts[0].clientInput->opCode, 100);
 
-    // Without the section the codec keeps what it had.
+    // Without the section the codec is told nothing and keeps what it had.
     store.LoadAppConfig("{}");
-    EXPECT_EQ(Network::Binary::BinaryProtocol::ProtocolSpec(), spec);
+    EXPECT_EQ(layout->layouts.size(), 1u);
 
     // A section without a version is written as "none".
     capture.Clear();

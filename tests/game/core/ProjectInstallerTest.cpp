@@ -18,6 +18,8 @@
 #include "game/maps/interfaces/IMapLoaderService.h"
 #include "game/maps/interfaces/IMapStreamingHandler.h"
 #include "game/match/MatchEvents/MatchEventHandler.h"
+#include "game/match/Protocol/Binary/BinaryProtocol.h"
+#include "game/match/Services/BinaryProtocolLayout.h"
 #include "game/match/Services/MatchmakingService.h"
 #include "game/match/Services/NetworkingManager.h"
 #include "game/match/Spawning/PlayerSpawnManagerProvider.h"
@@ -39,10 +41,11 @@ struct Row {
     using I = Implementation;
 };
 
-// The sixteen rows, in registration order.
+// The seventeen rows, in registration order.
 using Registry =
     std::tuple<Row<Logging::ILogger, Logging::GameLogger>,
                Row<Interfaces::INakamaService, Services::NakamaService>,
+               Row<Services::IBinaryProtocolLayout, Network::Binary::BinaryProtocolLayout>,
                Row<Services::IConfigService, Services::ConfigService>,
                Row<Interfaces::IPlayerProgressService, Services::PlayerProgressService>,
                Row<Services::IEventBus, Services::EventBus>,
@@ -83,7 +86,7 @@ TEST(ProjectInstaller, EveryRowResolvesToItsImplementationAsOneInstance) {
         EXPECT_EQ(project.Resolve<typename R::C>(), instance);
         EXPECT_FALSE(project.HasBinding<typename R::I>());
     });
-    EXPECT_EQ(rows, 16);
+    EXPECT_EQ(rows, 17);
     project.Dispose();
     Engine::Platform::PersistentDataPath::Set({});
 }
@@ -105,6 +108,16 @@ TEST(ProjectInstaller, RegistersLazySingleInstancesByTheirContractOnly) {
     // Answering for the contract only, not for the implementation type.
     EXPECT_FALSE(container.HasBinding<Services::EventBus>());
     EXPECT_FALSE(container.HasBinding<Logging::GameLogger>());
+}
+
+TEST(ProjectInstaller, TheConfigurationStoreHandsTheBinaryLayoutToTheCodec) {
+    Engine::Di::Container project;
+    App::ProjectInstaller().InstallBindings(project);
+    project.Resolve<Services::IConfigService>()->LoadAppConfig(
+        R"({"binaryProtocol":{"version":"installer-7","clientInput":{"opCode":100}}})");
+    const auto spec = Network::Binary::BinaryProtocol::ProtocolSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->version, "installer-7");
 }
 
 TEST(ProjectInstaller, SceneContainersShareTheApplicationInstances) {

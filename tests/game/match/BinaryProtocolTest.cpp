@@ -424,6 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"AllZerosKeepTheirNuls", Bytes(36, 0), std::string(36, '\0')},
         SlotCase{"LeadingZeroKeepsTheWholeSlot", Bytes{0, 'a', 0, 'b'}, std::string("\0a\0b", 4)},
         SlotCase{"EmptySlot", Bytes{}, ""}, SlotCase{"Utf8IsKept", Padded("Игрок", 16), "Игрок"},
+        SlotCase{"ZeroInALaterWord", Padded("0123456789a", 36), "0123456789a"},
+        SlotCase{"ZeroInTheLastBytes", Padded("0123456789", 11), "0123456789"},
+        SlotCase{"BytesAfterTheZeroAreNotText", Bytes{'a', 'b', 0, 0xFF, 0xFE, 'c', 'd', 'e', 'f', 0xC3},
+                 "ab"},
+        SlotCase{"Utf8AfterAsciiWords", Padded("abcdefghijЖ", 36), "abcdefghijЖ"},
         SlotCase{"InvalidUtf8BecomesReplacement", Bytes{'a', 0xFF, 0xC3, 'b'},
                  "a\xEF\xBF\xBD\xEF\xBF\xBD"
                  "b"},
@@ -562,6 +567,61 @@ TEST_F(BinaryProtocolTest, MissingSectionFailsTheDecode) {
     const Bytes body = Header(0);
     EXPECT_THROW(BinaryProtocol::ParseDeltaUpdate(body), BinaryProtocolError);
     EXPECT_THROW(BinaryProtocol::ParseWorldSnapshot(body), BinaryProtocolError);
+}
+
+// Decoding into a record that holds an earlier message leaves nothing of that message behind.
+TEST_F(BinaryProtocolTest, DecodingIntoAnEarlierRecordGivesWhatAFreshDecodeGives) {
+    Body first;
+    first.I64(1).U32(3);
+    for (const char* id : {"first-player-with-a-long-id-0000001", "b", "c"}) {
+        DeltaPlayer(first, id, 9, {1, 2}, {3, 4}, {1, 1, 1, 1});
+    }
+    Network::Data::DeltaUpdateData update;
+    ASSERT_TRUE(BinaryProtocol::ParseDeltaUpdateInto(first.bytes, update));
+    ASSERT_EQ(update.players->size(), 3u);
+
+    Body sameLengths;  // ids as long as the ones they replace, and one longer
+    sameLengths.I64(2).U32(2);
+    DeltaPlayer(sameLengths, "other-player-with-a-long-id-0000002", 1, {}, {}, {0, 0, 0, 0});
+    DeltaPlayer(sameLengths, "bbbbbbbbbbbbbbbbbbbbbbbbb", 1, {}, {}, {0, 0, 0, 0});
+    ASSERT_TRUE(BinaryProtocol::ParseDeltaUpdateInto(sameLengths.bytes, update));
+    EXPECT_EQ(update.ToJson(), BinaryProtocol::ParseDeltaUpdate(sameLengths.bytes)->ToJson());
+
+    BinaryProtocolSpec spec = ExampleSpec();
+    spec.deltaUpdate->playerFields = std::vector{Field("position_y", 4)};
+    Use(spec);
+    const Bytes second = Body().I64(2).U32(1).F32(5.0f).bytes;
+    ASSERT_TRUE(BinaryProtocol::ParseDeltaUpdateInto(second, update));
+    EXPECT_EQ(update.ToJson(), BinaryProtocol::ParseDeltaUpdate(second)->ToJson());
+    ASSERT_EQ(update.players->size(), 1u);
+    EXPECT_FALSE(update.players->front().user_id.has_value());
+    EXPECT_FALSE(update.players->front().is_running);
+
+    Network::Data::WorldSnapshotData snapshot;
+    snapshot.match_id = "old";
+    snapshot.tick = 12;
+    snapshot.players.emplace(2);
+    (*snapshot.players)[0].user_id = "old";
+    (*snapshot.players)[0].health = 3.0f;
+    Body body;
+    body.I64(7).U32(1).Slot("one", 36).F32(1).F32(2).F32(50).F32(0).F32(0).Flag(1).Flag(0).Flag(0).Flag(0);
+    ASSERT_TRUE(BinaryProtocol::ParseWorldSnapshotInto(body.bytes, snapshot));
+    EXPECT_EQ(snapshot.ToJson(), BinaryProtocol::ParseWorldSnapshot(body.bytes)->ToJson());
+}
+
+TEST_F(BinaryProtocolTest, FailedDecodeIntoARecordLeavesItAsItWas) {
+    Body body;
+    body.I64(1).U32(1);
+    DeltaPlayer(body, "kept", 9, {1, 2}, {3, 4}, {1, 0, 0, 0});
+    Network::Data::DeltaUpdateData update;
+    ASSERT_TRUE(BinaryProtocol::ParseDeltaUpdateInto(body.bytes, update));
+    const std::string before = update.ToJson();
+
+    Body cut;  // two players announced, one there
+    cut.I64(2).U32(2);
+    DeltaPlayer(cut, "lost", 1, {}, {}, {0, 0, 0, 0});
+    EXPECT_THROW(BinaryProtocol::ParseDeltaUpdateInto(cut.bytes, update), BinaryProtocolError);
+    EXPECT_EQ(update.ToJson(), before);
 }
 
 TEST_F(BinaryProtocolTest, ExactlyFittingPlayersDecode) {

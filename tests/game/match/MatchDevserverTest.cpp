@@ -12,6 +12,7 @@
 #include "game/core/Services/ConfigService.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/match/MatchEvents/MatchEventHandler.h"
+#include "game/match/Services/BinaryProtocolLayout.h"
 #include "game/match/Services/MatchmakingService.h"
 #include "game/match/Services/NetworkingManager.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
@@ -63,7 +64,8 @@ protected:
         auto& project = harness.Project();
         project.BindInstance<Interfaces::INakamaService>(std::make_shared<Services::NakamaService>(nullptr));
         project.Bind<Services::IEventBus, Services::EventBus>();
-        auto config = std::make_shared<Services::ConfigService>();
+        auto config = std::make_shared<Services::ConfigService>(
+            std::make_shared<Network::Binary::BinaryProtocolLayout>());
         config->LoadAppConfig(
             ReadText(std::filesystem::path(MATCH_TEST_CONTENT_DIR) / "config/app_config.json"));
         project.BindInstance<Services::IConfigService>(config);

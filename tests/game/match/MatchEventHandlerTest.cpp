@@ -7,6 +7,7 @@
 #include "game/core/Services/ConfigService.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
 #include "game/match/Protocol/OpCodes.h"
+#include "game/match/Services/BinaryProtocolLayout.h"
 #include "game/match/Services/MatchmakingService.h"
 #include "game/match/Services/NetworkingManager.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
@@ -167,7 +168,8 @@ protected:
     Engine::ConsoleCapture console;
     std::shared_ptr<FakeNakamaService> nakama = std::make_shared<FakeNakamaService>();
     std::shared_ptr<Services::EventBus> bus = std::make_shared<Services::EventBus>();
-    std::shared_ptr<Services::ConfigService> config = std::make_shared<Services::ConfigService>();
+    std::shared_ptr<Services::ConfigService> config =
+        std::make_shared<Services::ConfigService>(std::make_shared<Network::Binary::BinaryProtocolLayout>());
     std::shared_ptr<FixedSpawnManagerProvider> provider = std::make_shared<FixedSpawnManagerProvider>();
     std::shared_ptr<Network::MatchEventHandler> handler = std::make_shared<Network::MatchEventHandler>();
     std::vector<std::string> spawnedIds;

@@ -291,4 +291,27 @@ TEST_F(ShelterState, ARefusedSaveIsReportedAsAFailure) {
     EXPECT_FALSE(console.Contains("Убежище сохранено"));
 }
 
+TEST_F(ShelterState, QuitLetsTheSaveInFlightFinishBeforeTheProgramGoesOn) {
+    Engine::ConsoleCapture console;
+    Store({Record("a", "hut", {2, 3, 0}, 90)});
+    Boot();
+    progress->FinishLoad(true);
+    harness.Step();
+    progress->holdSaves = true;
+    harness.Loop().RequestQuit();
+    harness.Step();
+    ASSERT_EQ(progress->saves, 1);
+
+    int idles = 0;
+    const bool finished = harness.Loop().FinishExitWork(3.0, [&] {
+        harness.Clock().Advance(0.1);
+        if (++idles == 5) {
+            progress->FinishSaves(true);
+        }
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(idles, 5);
+    EXPECT_TRUE(console.Contains("Убежище сохранено"));
+}
+
 }  // namespace

@@ -1,14 +1,21 @@
+#include "engine/canvasui/Button.h"
+#include "engine/canvasui/CanvasInput.h"
+#include "engine/canvasui/RectTransform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
 #include "engine/l10n/LocalizationSettings.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiRuntime.h"
 #include "game/core/Logging/Logger.h"
 #include "game/screens/GameMenu/GameMenuController.h"
+#include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "tests/game/screens/ScreenFixture.h"
 #include "tests/support/FakeMatchmakingService.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace ScreensTest {
@@ -166,6 +173,57 @@ TEST_F(GameMenu, TextsFollowTheLanguage) {
     EXPECT_EQ(driver.Text("btn-logout"), "Log out");
     EXPECT_EQ(driver.Text("btn-close"), "Resume");
     EXPECT_EQ(driver.Text("btn-shelter"), "В убежище") << "the return button has no localized text";
+}
+
+// The on-screen menu button over the scene, clicked with the mouse as the player does; the markup UI
+// hears the events first, as in the program.
+class MenuButton : public GameMenu {
+protected:
+    void ClickButton() {
+        const auto rect = Engine::CanvasUi::RectTransform::ScreenRectOf(bridge->gameObject(), {1920, 1080});
+        ASSERT_TRUE(rect.has_value());
+        for (const auto type :
+             {Engine::Events::EventType::MouseButtonDown, Engine::Events::EventType::MouseButtonUp}) {
+            Engine::Events::Event event;
+            event.type = type;
+            event.button = Engine::Events::MouseButton::Left;
+            event.x = rect->x + rect->width / 2.0f;
+            event.y = rect->y + rect->height / 2.0f;
+            driver.GetWindow().InjectEvent(event);
+        }
+    }
+
+    std::unique_ptr<Engine::CanvasUi::CanvasInput> input = [this] {
+        auto made = std::make_unique<Engine::CanvasUi::CanvasInput>(
+            driver.GetWindow(), [this] { return driver.Runtime().IsPointerOverUi(); });
+        made->SetOutputSize(1920, 1080);
+        return made;
+    }();
+    Ui::MenuButtonBridge* bridge = nullptr;
+};
+
+TEST_F(MenuButton, OpensTheMenuAndTogglesItBack) {
+    auto& menu = MakeScreen<GameMenuController>("GameMenu");
+    bridge = &Ui::MenuButtonBridge::AddMenuButton(harness.Scenes().ActiveScene());
+    harness.Step(2);
+    ASSERT_TRUE(menu.IsInitialized());
+    driver.Layout();
+
+    ClickButton();
+    EXPECT_TRUE(menu.IsOpen()) << "the closed menu's markup leaves the click to the canvas";
+    bridge->gameObject().GetComponent<Engine::CanvasUi::Button>()->Click();
+    EXPECT_FALSE(menu.IsOpen());
+}
+
+TEST_F(MenuButton, DoesNothingWithoutAnActiveMenu) {
+    bridge = &Ui::MenuButtonBridge::AddMenuButton(harness.Scenes().ActiveScene());
+    auto& menu = MakeScreen<GameMenuController>("GameMenu");
+    harness.Step(2);
+    menu.gameObject().SetActive(false);
+    ClickButton();
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(Count("GameMenu|ToggleMenu called but not initialized"), 0)
+        << "the inactive menu was not asked";
 }
 
 }  // namespace

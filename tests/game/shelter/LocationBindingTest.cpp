@@ -501,6 +501,10 @@ TEST_F(LocationBinding, LeavingTheQuestBoardKeepsTheOverlappingRaidZoneAndUseOpe
     EXPECT_TRUE(Logged("RaidZone|Открываем выбор рейда"));
     EXPECT_TRUE(ModalShown());
     EXPECT_TRUE(driver.Exists("map-abandoned_mine"));
+    // The shelter's own list confirms through the same road to the launcher.
+    ASSERT_TRUE(driver.Click("map-dark_forest")) << driver.LastError();
+    ASSERT_TRUE(driver.Click("btn-raid-start")) << driver.LastError();
+    EXPECT_EQ(launcher->launches, std::vector<std::string>{"dark_forest"});
 
     MoveTo(player, {8.0f, -1.0f});
     EXPECT_EQ(interaction->CurrentInteractable(), nullptr);
@@ -525,6 +529,45 @@ TEST_F(LocationBinding, UseAtTheQuestBoardShowsTheIronOreQuest) {
     Engine::Scene::Object::Destroy(board);
     harness.Step();
     EXPECT_EQ(player.InteractableController()->CurrentInteractable(), nullptr);
+}
+
+// ---- Sound and particles ----
+
+TEST_F(LocationBinding, ZonePlaysItsAmbientLoopAndEffectOnlyWhileThePlayerIsInside) {
+    GameObject& objects = GameObject::Create("objects", &grid->transform());
+    GameObject& entry = MapObject(objects, "raid_entry_birch_grove", {4, -2}, {2, 2});
+    PublishMap();
+    auto& player = SpawnPlayer({0.0f, 0.0f, 0.0f});
+    auto* zone = entry.GetComponent<Shelter::RaidEntryZone>();
+    ASSERT_NE(zone->AmbientSource(), nullptr);
+    ASSERT_TRUE(zone->zoneEffect);
+    const auto& sound = *zone->AmbientSource();
+    const auto& effect = *zone->zoneEffect;
+    EXPECT_TRUE(sound.Loop());
+    EXPECT_FLOAT_EQ(sound.Volume(), 0.5f);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(effect.IsPlaying());
+
+    MoveTo(player, {5.0f, -1.0f});
+    EXPECT_TRUE(sound.IsPlaying());
+    EXPECT_TRUE(effect.IsPlaying());
+    harness.Step(60);  // long enough for the player's body to fall asleep: leaving must still count
+    ASSERT_FALSE(effect.Emitter().Particles().empty());
+    for (const auto& particle : effect.Emitter().Particles()) {
+        EXPECT_NEAR(particle.position.x, 5.0f, 1.5f);  // over the zone's box, not its corner
+        EXPECT_GT(particle.position.y, -2.0f);
+    }
+
+    MoveTo(player, {0.0f, 0.0f});
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(effect.IsPlaying());
+
+    // Switched off with the player inside: both end at once.
+    MoveTo(player, {5.0f, -1.0f});
+    ASSERT_TRUE(sound.IsPlaying());
+    zone->SetActive(false);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_FALSE(effect.IsPlaying());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "engine/core/Console.h"
 
+#include <array>
 #include <bit>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -25,7 +27,77 @@ using Configs::ProtocolField;
 using FieldList = std::vector<ProtocolField>;
 
 // The value kinds of the fields the codec knows, with their widths.
-enum class Kind { UInt32, Int64, Float32, Flag, String };
+enum class Kind : std::uint8_t { UInt32, Int64, Float32, Flag, String };
+
+// What a known field fills; Skip for a name its message part does not know.
+enum class Target : std::uint8_t {
+    Skip,
+    SequenceNumber,
+    InputX,
+    InputY,
+    IsRunning,
+    IsAttacking,
+    IsUsing,
+    IsWorking,
+    Timestamp,
+    PlayerCount,
+    UserId,
+    PositionX,
+    PositionY,
+    VelocityX,
+    VelocityY,
+    Health,
+    Count
+};
+constexpr std::size_t TARGET_COUNT = static_cast<std::size_t>(Target::Count);
+
+// The parts of the messages, each with its own set of known names.
+enum Part : std::uint8_t {
+    CLIENT_INPUT = 1 << 0,
+    DELTA_HEADER = 1 << 1,
+    DELTA_PLAYER = 1 << 2,
+    SNAPSHOT_HEADER = 1 << 3,
+    SNAPSHOT_PLAYER = 1 << 4,
+};
+
+struct KnownField {
+    std::string_view name;
+    Kind kind;
+    Target target;
+    std::uint8_t parts;  // the Parts that know the name; in the others it is skipped by its size
+};
+
+// Every name the codec knows, the one list of them. A snapshot player's velocities are read past:
+// the snapshot record has none.
+constexpr std::array KNOWN_FIELDS{
+    KnownField{"sequence_number", Kind::UInt32, Target::SequenceNumber, CLIENT_INPUT | DELTA_PLAYER},
+    KnownField{"input_x", Kind::Float32, Target::InputX, CLIENT_INPUT},
+    KnownField{"input_y", Kind::Float32, Target::InputY, CLIENT_INPUT},
+    KnownField{"is_running", Kind::Flag, Target::IsRunning, CLIENT_INPUT | DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"is_attacking", Kind::Flag, Target::IsAttacking,
+               CLIENT_INPUT | DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"is_using", Kind::Flag, Target::IsUsing, CLIENT_INPUT | DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"is_working", Kind::Flag, Target::IsWorking, CLIENT_INPUT | DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"timestamp", Kind::Int64, Target::Timestamp, DELTA_HEADER},
+    KnownField{"server_time", Kind::Int64, Target::Timestamp, SNAPSHOT_HEADER},
+    KnownField{"player_count", Kind::UInt32, Target::PlayerCount, DELTA_HEADER | SNAPSHOT_HEADER},
+    KnownField{"user_id", Kind::String, Target::UserId, DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"position_x", Kind::Float32, Target::PositionX, DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"position_y", Kind::Float32, Target::PositionY, DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"velocity_x", Kind::Float32, Target::VelocityX, DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"velocity_y", Kind::Float32, Target::VelocityY, DELTA_PLAYER | SNAPSHOT_PLAYER},
+    KnownField{"health", Kind::Float32, Target::Health, SNAPSHOT_PLAYER},
+};
+
+// The known field of name in part, or null.
+const KnownField* Find(Part part, std::string_view name) {
+    for (const KnownField& field : KNOWN_FIELDS) {
+        if ((field.parts & part) != 0 && field.name == name) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
 
 std::size_t KindWidth(Kind kind) {
     switch (kind) {
@@ -42,67 +114,26 @@ std::size_t KindWidth(Kind kind) {
     return 0;
 }
 
-bool IsFlag(std::string_view name) {
-    return name == "is_running" || name == "is_attacking" || name == "is_using" || name == "is_working";
-}
-
-// The known names of each message part; a name known in one part is unknown in the others.
-std::optional<Kind> ClientInputKind(std::string_view name) {
-    if (name == "sequence_number") {
-        return Kind::UInt32;
-    }
-    if (name == "input_x" || name == "input_y") {
-        return Kind::Float32;
-    }
-    if (IsFlag(name)) {
-        return Kind::Flag;
-    }
-    return std::nullopt;
-}
-
-std::optional<Kind> DeltaPlayerKind(std::string_view name) {
-    if (name == "user_id") {
-        return Kind::String;
-    }
-    if (name == "sequence_number") {
-        return Kind::UInt32;
-    }
-    if (name == "position_x" || name == "position_y" || name == "velocity_x" || name == "velocity_y") {
-        return Kind::Float32;
-    }
-    if (IsFlag(name)) {
-        return Kind::Flag;
-    }
-    return std::nullopt;
-}
-
-std::optional<Kind> SnapshotPlayerKind(std::string_view name) {
-    if (name == "user_id") {
-        return Kind::String;
-    }
-    if (name == "position_x" || name == "position_y" || name == "health" || name == "velocity_x" ||
-        name == "velocity_y") {
-        return Kind::Float32;
-    }
-    if (IsFlag(name)) {
-        return Kind::Flag;
-    }
-    return std::nullopt;
-}
-
 std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
 
+std::string NegativeSize(const ProtocolField& field) {
+    return "field " + Quoted(field.name) + " has a negative size " + std::to_string(field.size);
+}
+
+bool HasFixedWidth(const KnownField* known) {
+    return known != nullptr && known->kind != Kind::String;
+}
+
 // The bytes a field occupies in the walk: its kind's width when known (a string its declared
 // size), otherwise its declared size. Throws for a negative width.
-std::size_t FieldWidth(const ProtocolField& field, std::optional<Kind> kind) {
-    if (kind && *kind != Kind::String) {
-        return KindWidth(*kind);
+std::size_t FieldWidth(const ProtocolField& field, const KnownField* known) {
+    if (HasFixedWidth(known)) {
+        return KindWidth(known->kind);
     }
     if (field.size < 0) {
-        throw BinaryProtocolError("field " + Quoted(field.name) + " has a negative size " +
-                                  std::to_string(field.size));
+        throw BinaryProtocolError(NegativeSize(field));
     }
     return static_cast<std::size_t>(field.size);
 }
@@ -121,17 +152,6 @@ void Require(std::size_t available, std::size_t offset, std::size_t width, std::
     }
 }
 
-void Skip(std::span<const std::uint8_t> data, std::size_t& offset, const ProtocolField& field) {
-    const std::size_t width = FieldWidth(field, std::nullopt);
-    Require(data.size(), offset, width, "field", field.name);
-    offset += width;
-}
-
-bool ReadFlag(std::span<const std::uint8_t> data, std::size_t& offset, const ProtocolField& field) {
-    Require(data.size(), offset, 1, "field", field.name);
-    return data[offset++] != 0;
-}
-
 const MessageSpec& RequireSection(const std::optional<MessageSpec>& section, std::string_view name) {
     if (!section) {
         throw BinaryProtocolError("the protocol has no " + std::string(name) + " section");
@@ -147,23 +167,134 @@ const FieldList& RequireFields(const std::optional<FieldList>& fields, std::stri
     return *fields;
 }
 
+constexpr std::size_t NOWHERE = static_cast<std::size_t>(-1);
+
+// One field of a resolved list: what it fills and where it sits from the start of the list.
+struct Step {
+    Target target = Target::Skip;
+    std::size_t offset = 0;
+    std::size_t width = 0;
+    std::string_view name;  // the layout's own text
+};
+
+// A field list resolved against the names of its message part. The steps stop before the first
+// field of a negative width, whose error a walk throws when it gets there.
+struct Plan {
+    std::vector<Step> steps;
+    std::string error;      // empty when every width is valid
+    std::size_t width = 0;  // the sum of the steps' widths
+    // The offset of the last field that fills each target (a later field of the same name is the
+    // later read of the walk, whose value stands), NOWHERE when none does.
+    std::array<std::size_t, TARGET_COUNT> at{};
+    std::size_t userIdWidth = 0;
+
+    std::size_t At(Target target) const { return at[static_cast<std::size_t>(target)]; }
+};
+
+Plan Resolve(const std::optional<FieldList>& fields, Part part) {
+    Plan plan;
+    plan.at.fill(NOWHERE);
+    if (!fields) {
+        return plan;
+    }
+    plan.steps.reserve(fields->size());
+    for (const ProtocolField& field : *fields) {
+        const KnownField* kind = Find(part, field.name);
+        if (!HasFixedWidth(kind) && field.size < 0) {
+            plan.error = NegativeSize(field);
+            break;
+        }
+        Step step;
+        step.target = kind ? kind->target : Target::Skip;
+        step.offset = plan.width;
+        step.width = FieldWidth(field, kind);
+        step.name = field.name;
+        plan.width += step.width;  // at most the field count times 2^31: no wrap in 64 bits
+        if (step.target != Target::Skip) {
+            plan.at[static_cast<std::size_t>(step.target)] = step.offset;
+            if (step.target == Target::UserId) {
+                plan.userIdWidth = step.width;
+            }
+        }
+        plan.steps.push_back(step);
+    }
+    return plan;
+}
+
+// The resolved plans of one message with a header and player records; the lists are present
+// when the section has them.
+struct MessagePlan {
+    const MessageSpec* section = nullptr;
+    Plan header;
+    Plan player;
+};
+
+MessagePlan ResolveMessage(const std::optional<MessageSpec>& section, Part headerPart, Part playerPart) {
+    MessagePlan plan;
+    if (section) {
+        plan.section = &*section;
+        plan.header = Resolve(section->fields, headerPart);
+        plan.player = Resolve(section->playerFields, playerPart);
+    }
+    return plan;
+}
+
+std::uint32_t LoadU32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+std::uint64_t LoadU64(const std::uint8_t* bytes) {
+    return static_cast<std::uint64_t>(LoadU32(bytes)) |
+           (static_cast<std::uint64_t>(LoadU32(bytes + 4)) << 32);
+}
+
+std::int64_t LoadI64(const std::uint8_t* bytes) {
+    return static_cast<std::int64_t>(LoadU64(bytes));  // two's complement
+}
+
+struct Header {
+    std::int64_t time = 0;
+    std::uint32_t count = 0;
+    std::size_t end = 0;  // the offset of the first player record
+};
+
+// Walks the header, checking each field's bytes in list order before it is read.
+Header WalkHeader(std::span<const std::uint8_t> data, const Plan& plan) {
+    Header header;
+    for (const Step& step : plan.steps) {
+        Require(data.size(), step.offset, step.width, "field", step.name);
+        if (step.target == Target::Timestamp) {
+            header.time = LoadI64(data.data() + step.offset);
+        } else if (step.target == Target::PlayerCount) {
+            header.count = LoadU32(data.data() + step.offset);
+        }
+    }
+    if (!plan.error.empty()) {
+        throw BinaryProtocolError(plan.error);
+    }
+    header.end = plan.width;
+    return header;
+}
+
 // The header's player count, checked against the bytes left for the player records, whose width
 // is fixed by the layout. A zero-width record cannot carry a player, so a count with one fails.
-template <typename KindOf>
-void RequirePlayersFit(std::size_t available, std::size_t offset, std::uint32_t count,
-                       const FieldList& playerFields, KindOf kindOf) {
-    if (count == 0) {
-        return;
-    }
-    std::size_t recordWidth = 0;
-    for (const ProtocolField& field : playerFields) {
-        const std::size_t width = FieldWidth(field, kindOf(field.name));
-        if (width > available) {
-            throw BinaryProtocolError("player field " + Quoted(field.name) + " is longer than the body");
-        }
-        recordWidth += width;  // each term is at most the body's length, so this cannot wrap
-        if (recordWidth > available) {
-            break;
+// A record that fits the body is the plan's; otherwise the fields are walked for the first one
+// that cannot be there.
+void RequirePlayersFit(std::size_t available, std::size_t offset, std::uint32_t count, const Plan& plan,
+                       const FieldList& playerFields, Part part) {
+    std::size_t recordWidth = plan.width;
+    if (!plan.error.empty() || recordWidth > available) {
+        recordWidth = 0;
+        for (const ProtocolField& field : playerFields) {
+            const std::size_t width = FieldWidth(field, Find(part, field.name));
+            if (width > available) {
+                throw BinaryProtocolError("player field " + Quoted(field.name) + " is longer than the body");
+            }
+            recordWidth += width;  // each term is at most the body's length, so this cannot wrap
+            if (recordWidth > available) {
+                break;
+            }
         }
     }
     const std::size_t remaining = offset <= available ? available - offset : 0;
@@ -174,10 +305,27 @@ void RequirePlayersFit(std::size_t available, std::size_t offset, std::uint32_t 
     }
 }
 
-// UTF-8 decoding: valid sequences are kept, each maximal invalid subpart becomes U+FFFD.
-std::string DecodeUtf8(std::span<const std::uint8_t> bytes) {
+// The checked header of a message with player records; throws for a section, list or body that
+// cannot be walked. After it returns, count records of plan.player.width bytes follow end.
+Header CheckMessage(std::span<const std::uint8_t> data, const MessagePlan& plan, std::string_view name,
+                    Part playerPart) {
+    if (plan.section == nullptr) {
+        throw BinaryProtocolError("the protocol has no " + std::string(name) + " section");
+    }
+    RequireFields(plan.section->fields, name, "fields");
+    const Header header = WalkHeader(data, plan.header);
+    if (header.count > 0) {
+        const FieldList& playerFields = RequireFields(plan.section->playerFields, name, "playerFields");
+        RequirePlayersFit(data.size(), header.end, header.count, plan.player, playerFields, playerPart);
+    }
+    return header;
+}
+
+// UTF-8 decoding into text, replacing what it held and keeping its storage: valid sequences are
+// kept, each maximal invalid subpart becomes U+FFFD.
+void DecodeUtf8(std::span<const std::uint8_t> bytes, std::string& text) {
     constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-    std::string text;
+    text.clear();
     text.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -228,22 +376,188 @@ std::string DecodeUtf8(std::span<const std::uint8_t> bytes) {
         }
         i += valid;
     }
-    return text;
+}
+
+// What a slot's text is: its first length bytes, all of them ASCII or not.
+struct SlotText {
+    std::size_t length = 0;
+    bool ascii = true;
+};
+
+bool AllAscii(std::span<const std::uint8_t> bytes) {
+    std::uint8_t high = 0;
+    for (const std::uint8_t byte : bytes) {
+        high |= byte;
+    }
+    return high < 0x80;
+}
+
+// The bytes before the first zero, or the whole slot when it holds no zero or starts with one.
+// Ids fill their slots, so the whole slot is first looked at eight bytes a step without a branch
+// (the last step overlapping the one before), and only a slot with a zero after its first byte is
+// searched for where the text ends.
+SlotText ScanSlot(std::span<const std::uint8_t> slot) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080;
+    const std::size_t size = slot.size();
+    if (size < 8 || slot[0] == 0) {
+        const auto* zero = size > 1 && slot[0] != 0
+                               ? static_cast<const std::uint8_t*>(std::memchr(slot.data() + 1, 0, size - 1))
+                               : nullptr;
+        const std::size_t length = zero != nullptr ? static_cast<std::size_t>(zero - slot.data()) : size;
+        return {length, AllAscii(slot.first(length))};
+    }
+    // Marks the zero bytes of a word, at least the lowest one exactly; none is marked when there is none.
+    const auto zerosOf = [](std::uint64_t word) { return (word - ONES) & ~word & HIGHS; };
+    std::uint64_t high = LoadU64(slot.data());
+    std::uint64_t zeros = zerosOf(high | 0xFF);  // a zero first byte ends nothing
+    std::size_t index = 8;
+    for (; index + 8 <= size; index += 8) {
+        const std::uint64_t word = LoadU64(slot.data() + index);
+        zeros |= zerosOf(word);
+        high |= word;
+    }
+    if (index < size) {
+        const std::uint64_t word = LoadU64(slot.data() + size - 8);  // starts after the first byte
+        zeros |= zerosOf(word);
+        high |= word;
+    }
+    if (zeros == 0) {
+        return {size, (high & HIGHS) == 0};
+    }
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(slot.data() + 1, 0, size - 1));
+    const auto length = static_cast<std::size_t>(zero - slot.data());
+    return {length, AllAscii(slot.first(length))};
+}
+
+// The text of a fixed slot into text, whose storage is kept.
+void ReadSlot(std::span<const std::uint8_t> slot, std::string& text) {
+    const SlotText found = ScanSlot(slot);
+    if (!found.ascii) {
+        DecodeUtf8(slot.first(found.length), text);
+    } else if (text.size() == found.length) {
+        std::memcpy(text.data(), slot.data(), found.length);
+    } else {
+        text.assign(reinterpret_cast<const char*>(slot.data()), found.length);
+    }
+}
+
+// Readers of one player record whose bounds were checked; a target the plan lacks gives fallback.
+class Record {
+public:
+    Record(const std::uint8_t* bytes, const Plan& plan) : _bytes(bytes), _plan(plan) {}
+
+    float Float(Target target, float fallback = 0.0f) const {
+        const std::size_t at = _plan.At(target);
+        return at == NOWHERE ? fallback : std::bit_cast<float>(LoadU32(_bytes + at));
+    }
+    std::uint32_t UInt32(Target target) const {
+        const std::size_t at = _plan.At(target);
+        return at == NOWHERE ? 0 : LoadU32(_bytes + at);
+    }
+    bool Flag(Target target) const {
+        const std::size_t at = _plan.At(target);
+        return at != NOWHERE && _bytes[at] != 0;
+    }
+    // Null without a user_id field; an id already there keeps its storage.
+    void UserId(std::optional<std::string>& id) const {
+        const std::size_t at = _plan.At(Target::UserId);
+        if (at == NOWHERE) {
+            id.reset();
+            return;
+        }
+        if (!id) {
+            id.emplace();
+        }
+        ReadSlot(std::span(_bytes + at, _plan.userIdWidth), *id);
+    }
+
+private:
+    const std::uint8_t* _bytes;
+    const Plan& _plan;
+};
+
+void Decode(const Record& record, std::int64_t time, Data::PlayerPositionUpdate& player) {
+    record.UserId(player.user_id);
+    player.sequence_number = record.UInt32(Target::SequenceNumber);
+    player.position = {record.Float(Target::PositionX), record.Float(Target::PositionY)};
+    player.velocity = {record.Float(Target::VelocityX), record.Float(Target::VelocityY)};
+    player.is_running = record.Flag(Target::IsRunning);
+    player.is_attacking = record.Flag(Target::IsAttacking);
+    player.is_using = record.Flag(Target::IsUsing);
+    player.is_working = record.Flag(Target::IsWorking);
+    player.server_time = time;
+}
+
+void Decode(const Record& record, Data::PlayerSnapshotData& player) {
+    record.UserId(player.user_id);
+    if (player.username) {
+        player.username->clear();
+    } else {
+        player.username.emplace();
+    }
+    player.position = {record.Float(Target::PositionX), record.Float(Target::PositionY)};
+    player.health = record.Float(Target::Health, DEFAULT_SNAPSHOT_HEALTH);
+    player.weapon_type = SNAPSHOT_WEAPON_TYPE;
+    player.is_running = record.Flag(Target::IsRunning);
+    player.is_attacking = record.Flag(Target::IsAttacking);
+    player.is_using = record.Flag(Target::IsUsing);
+    player.is_working = record.Flag(Target::IsWorking);
+}
+
+// Decodes the count records after header.end into players, reusing the entries already there.
+template <typename Player, typename DecodeOne>
+void DecodePlayers(std::span<const std::uint8_t> data, const Header& header, const Plan& plan,
+                   std::optional<std::vector<Player>>& players, DecodeOne decodeOne) {
+    if (!players) {
+        players.emplace();
+    }
+    players->resize(header.count);
+    const std::uint8_t* bytes = data.data() + header.end;
+    for (Player& player : *players) {
+        decodeOne(Record(bytes, plan), player);
+        bytes += plan.width;
+    }
 }
 
 }  // namespace
 
-std::shared_ptr<const Configs::BinaryProtocolSpec> BinaryProtocol::protocolSpec;
+struct BinaryProtocol::Layout {
+    explicit Layout(Configs::BinaryProtocolSpec from)
+        : spec(std::move(from)),
+          deltaUpdate(ResolveMessage(spec.deltaUpdate, DELTA_HEADER, DELTA_PLAYER)),
+          worldSnapshot(ResolveMessage(spec.worldSnapshot, SNAPSHOT_HEADER, SNAPSHOT_PLAYER)) {
+        if (spec.clientInput && spec.clientInput->fields) {
+            for (const ProtocolField& field : *spec.clientInput->fields) {
+                clientInput.push_back(Find(CLIENT_INPUT, field.name));
+            }
+        }
+    }
+    // The plans point into spec.
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    const Configs::BinaryProtocolSpec spec;
+    // The known field of each entry of clientInput.fields, null for an unknown name.
+    std::vector<const KnownField*> clientInput;
+    const MessagePlan deltaUpdate;
+    const MessagePlan worldSnapshot;
+};
+
+std::shared_ptr<const BinaryProtocol::Layout> BinaryProtocol::protocolSpec;
 
 void BinaryProtocol::Initialize(Configs::BinaryProtocolSpec spec) {
-    auto stored = std::make_shared<const Configs::BinaryProtocolSpec>(std::move(spec));
-    const std::string version = stored->version.value_or(std::string());
+    auto stored = std::make_shared<const Layout>(std::move(spec));
+    const std::string version = stored->spec.version.value_or(std::string());
     protocolSpec = std::move(stored);
     Engine::Console::Log("[BinaryProtocol] Инициализирован протокол версии " + version);
 }
 
 std::shared_ptr<const Configs::BinaryProtocolSpec> BinaryProtocol::ProtocolSpec() {
-    return protocolSpec;
+    if (!protocolSpec) {
+        return nullptr;
+    }
+    return {protocolSpec, &protocolSpec->spec};
 }
 
 void BinaryProtocol::Reset() {
@@ -252,12 +566,12 @@ void BinaryProtocol::Reset() {
 
 std::optional<std::vector<std::uint8_t>> BinaryProtocol::SerializeClientInput(
     const Data::ClientInputData& input) {
-    const auto spec = protocolSpec;
-    if (!spec) {
+    const Layout* layout = protocolSpec.get();  // main thread only: nothing replaces it meanwhile
+    if (!layout) {
         Engine::Console::Error(NOT_INITIALIZED);
         return std::nullopt;
     }
-    const MessageSpec& message = RequireSection(spec->clientInput, "clientInput");
+    const MessageSpec& message = RequireSection(layout->spec.clientInput, "clientInput");
 
     std::size_t length = 0;
     if (message.size && *message.size != 0) {
@@ -271,7 +585,7 @@ std::optional<std::vector<std::uint8_t>> BinaryProtocol::SerializeClientInput(
             return std::nullopt;
         }
         for (const ProtocolField& field : *message.fields) {
-            length += FieldWidth(field, std::nullopt);  // the declared sizes, each checked >= 0
+            length += FieldWidth(field, nullptr);  // the declared sizes, each checked >= 0
             if (length > MAX_CLIENT_INPUT_SIZE) {
                 break;
             }
@@ -289,179 +603,95 @@ std::optional<std::vector<std::uint8_t>> BinaryProtocol::SerializeClientInput(
 
     std::vector<std::uint8_t> buffer(length, 0);
     std::size_t offset = 0;
-    for (const ProtocolField& field : fields) {
-        const std::optional<Kind> kind = ClientInputKind(field.name);
-        if (!kind) {
-            offset += FieldWidth(field, std::nullopt);  // untouched bytes stay zero
+    for (std::size_t index = 0; index < fields.size(); ++index) {
+        const ProtocolField& field = fields[index];
+        const KnownField* known = layout->clientInput[index];
+        if (known == nullptr) {
+            offset += FieldWidth(field, nullptr);  // untouched bytes stay zero
             if (offset > length) {
                 offset = length + 1;  // past the end; the next write fails, and offset cannot wrap
             }
             continue;
         }
-        Require(length, offset, KindWidth(*kind), "CLIENT_INPUT field", field.name);
-        const std::string_view name = field.name;
-        if (name == "sequence_number") {
-            WriteUInt32(buffer, offset, input.sequence_number);
-        } else if (name == "input_x") {
-            WriteFloat32(buffer, offset, input.input.x);
-        } else if (name == "input_y") {
-            WriteFloat32(buffer, offset, input.input.y);
-        } else {
-            const bool flag = name == "is_running"     ? input.is_running
-                              : name == "is_attacking" ? input.is_attacking
-                              : name == "is_using"     ? input.is_using
-                                                       : input.is_working;
-            buffer[offset++] = flag ? 1 : 0;
+        Require(length, offset, KindWidth(known->kind), "CLIENT_INPUT field", field.name);
+        switch (known->target) {
+            case Target::SequenceNumber:
+                WriteUInt32(buffer, offset, input.sequence_number);
+                break;
+            case Target::InputX:
+                WriteFloat32(buffer, offset, input.input.x);
+                break;
+            case Target::InputY:
+                WriteFloat32(buffer, offset, input.input.y);
+                break;
+            case Target::IsRunning:
+                buffer[offset++] = input.is_running ? 1 : 0;
+                break;
+            case Target::IsAttacking:
+                buffer[offset++] = input.is_attacking ? 1 : 0;
+                break;
+            case Target::IsUsing:
+                buffer[offset++] = input.is_using ? 1 : 0;
+                break;
+            default:
+                buffer[offset++] = input.is_working ? 1 : 0;
+                break;
         }
     }
     return buffer;
 }
 
-std::optional<Data::DeltaUpdateData> BinaryProtocol::ParseDeltaUpdate(std::span<const std::uint8_t> data) {
-    const auto spec = protocolSpec;
-    if (!spec) {
+bool BinaryProtocol::ParseDeltaUpdateInto(std::span<const std::uint8_t> data, Data::DeltaUpdateData& update) {
+    const Layout* layout = protocolSpec.get();  // main thread only: nothing replaces it meanwhile
+    if (!layout) {
         Engine::Console::Error(NOT_INITIALIZED);
+        return false;
+    }
+    const MessagePlan& plan = layout->deltaUpdate;
+    const Header header = CheckMessage(data, plan, "deltaUpdate", DELTA_PLAYER);
+    update.timestamp = header.time;
+    DecodePlayers(data, header, plan.player, update.players,
+                  [time = header.time](const Record& record, Data::PlayerPositionUpdate& player) {
+                      Decode(record, time, player);
+                  });
+    return true;
+}
+
+std::optional<Data::DeltaUpdateData> BinaryProtocol::ParseDeltaUpdate(std::span<const std::uint8_t> data) {
+    Data::DeltaUpdateData update;
+    if (!ParseDeltaUpdateInto(data, update)) {
         return std::nullopt;
     }
-    const MessageSpec& message = RequireSection(spec->deltaUpdate, "deltaUpdate");
-    const FieldList& header = RequireFields(message.fields, "deltaUpdate", "fields");
-
-    std::size_t offset = 0;
-    std::int64_t timestamp = 0;
-    std::uint32_t playerCount = 0;
-    for (const ProtocolField& field : header) {
-        if (field.name == "timestamp") {
-            Require(data.size(), offset, 8, "field", field.name);
-            timestamp = ReadInt64(data, offset);
-        } else if (field.name == "player_count") {
-            Require(data.size(), offset, 4, "field", field.name);
-            playerCount = ReadUInt32(data, offset);
-        } else {
-            Skip(data, offset, field);
-        }
-    }
-
-    std::vector<Data::PlayerPositionUpdate> players;
-    if (playerCount > 0) {
-        const FieldList& playerFields = RequireFields(message.playerFields, "deltaUpdate", "playerFields");
-        RequirePlayersFit(data.size(), offset, playerCount, playerFields, DeltaPlayerKind);
-        players.reserve(playerCount);
-        for (std::uint32_t index = 0; index < playerCount; ++index) {
-            Data::PlayerPositionUpdate player;
-            for (const ProtocolField& field : playerFields) {
-                const std::string_view name = field.name;
-                const std::optional<Kind> kind = DeltaPlayerKind(name);
-                if (!kind) {
-                    Skip(data, offset, field);
-                    continue;
-                }
-                Require(data.size(), offset, FieldWidth(field, kind), "player field", name);
-                if (name == "user_id") {
-                    player.user_id = ReadFixedString(data, offset, field.size);
-                } else if (name == "sequence_number") {
-                    player.sequence_number = ReadUInt32(data, offset);
-                } else if (name == "position_x") {
-                    player.position.x = ReadFloat32(data, offset);
-                } else if (name == "position_y") {
-                    player.position.y = ReadFloat32(data, offset);
-                } else if (name == "velocity_x") {
-                    player.velocity.x = ReadFloat32(data, offset);
-                } else if (name == "velocity_y") {
-                    player.velocity.y = ReadFloat32(data, offset);
-                } else if (name == "is_running") {
-                    player.is_running = ReadFlag(data, offset, field);
-                } else if (name == "is_attacking") {
-                    player.is_attacking = ReadFlag(data, offset, field);
-                } else if (name == "is_using") {
-                    player.is_using = ReadFlag(data, offset, field);
-                } else {
-                    player.is_working = ReadFlag(data, offset, field);
-                }
-            }
-            player.server_time = timestamp;
-            players.push_back(std::move(player));
-        }
-    }
-
-    Data::DeltaUpdateData update;
-    update.timestamp = timestamp;
-    update.players = std::move(players);
     return update;
+}
+
+bool BinaryProtocol::ParseWorldSnapshotInto(std::span<const std::uint8_t> data,
+                                            Data::WorldSnapshotData& snapshot) {
+    const Layout* layout = protocolSpec.get();  // main thread only: nothing replaces it meanwhile
+    if (!layout) {
+        Engine::Console::Error(NOT_INITIALIZED);
+        return false;
+    }
+    const MessagePlan& plan = layout->worldSnapshot;
+    const Header header = CheckMessage(data, plan, "worldSnapshot", SNAPSHOT_PLAYER);
+    snapshot.match_id.reset();
+    snapshot.game_state.reset();
+    snapshot.tick = 0;
+    snapshot.timestamp = header.time;
+    // Every player takes at least one byte, so a count above the int range needs a body of more
+    // than 2 GiB; such a count wraps as the 32-bit cast does.
+    snapshot.player_count = static_cast<std::int32_t>(header.count);
+    DecodePlayers(data, header, plan.player, snapshot.players,
+                  [](const Record& record, Data::PlayerSnapshotData& player) { Decode(record, player); });
+    return true;
 }
 
 std::optional<Data::WorldSnapshotData> BinaryProtocol::ParseWorldSnapshot(
     std::span<const std::uint8_t> data) {
-    const auto spec = protocolSpec;
-    if (!spec) {
-        Engine::Console::Error(NOT_INITIALIZED);
+    Data::WorldSnapshotData snapshot;
+    if (!ParseWorldSnapshotInto(data, snapshot)) {
         return std::nullopt;
     }
-    const MessageSpec& message = RequireSection(spec->worldSnapshot, "worldSnapshot");
-    const FieldList& header = RequireFields(message.fields, "worldSnapshot", "fields");
-
-    std::size_t offset = 0;
-    std::int64_t serverTime = 0;
-    std::uint32_t playerCount = 0;
-    for (const ProtocolField& field : header) {
-        if (field.name == "server_time") {
-            Require(data.size(), offset, 8, "field", field.name);
-            serverTime = ReadInt64(data, offset);
-        } else if (field.name == "player_count") {
-            Require(data.size(), offset, 4, "field", field.name);
-            playerCount = ReadUInt32(data, offset);
-        } else {
-            Skip(data, offset, field);
-        }
-    }
-
-    std::vector<Data::PlayerSnapshotData> players;
-    if (playerCount > 0) {
-        const FieldList& playerFields = RequireFields(message.playerFields, "worldSnapshot", "playerFields");
-        RequirePlayersFit(data.size(), offset, playerCount, playerFields, SnapshotPlayerKind);
-        players.reserve(playerCount);
-        for (std::uint32_t index = 0; index < playerCount; ++index) {
-            Data::PlayerSnapshotData player;
-            player.health = DEFAULT_SNAPSHOT_HEALTH;
-            for (const ProtocolField& field : playerFields) {
-                const std::string_view name = field.name;
-                const std::optional<Kind> kind = SnapshotPlayerKind(name);
-                if (!kind) {
-                    Skip(data, offset, field);
-                    continue;
-                }
-                Require(data.size(), offset, FieldWidth(field, kind), "player field", name);
-                if (name == "user_id") {
-                    player.user_id = ReadFixedString(data, offset, field.size);
-                } else if (name == "position_x") {
-                    player.position.x = ReadFloat32(data, offset);
-                } else if (name == "position_y") {
-                    player.position.y = ReadFloat32(data, offset);
-                } else if (name == "health") {
-                    player.health = ReadFloat32(data, offset);
-                } else if (name == "velocity_x" || name == "velocity_y") {
-                    ReadFloat32(data, offset);  // the snapshot record has no velocity
-                } else if (name == "is_running") {
-                    player.is_running = ReadFlag(data, offset, field);
-                } else if (name == "is_attacking") {
-                    player.is_attacking = ReadFlag(data, offset, field);
-                } else if (name == "is_using") {
-                    player.is_using = ReadFlag(data, offset, field);
-                } else {
-                    player.is_working = ReadFlag(data, offset, field);
-                }
-            }
-            player.username = std::string();
-            player.weapon_type = SNAPSHOT_WEAPON_TYPE;
-            players.push_back(std::move(player));
-        }
-    }
-
-    Data::WorldSnapshotData snapshot;
-    snapshot.timestamp = serverTime;
-    // Every player takes at least one byte, so a count above the int range needs a body of more
-    // than 2 GiB; such a count wraps as the 32-bit cast does.
-    snapshot.player_count = static_cast<std::int32_t>(playerCount);
-    snapshot.players = std::move(players);
     return snapshot;
 }
 
@@ -478,20 +708,14 @@ void BinaryProtocol::WriteFloat32(std::span<std::uint8_t> buffer, std::size_t& o
 
 std::int64_t BinaryProtocol::ReadInt64(std::span<const std::uint8_t> data, std::size_t& offset) {
     Require(data.size(), offset, 8, "a 64-bit value");
-    std::uint64_t value = 0;
-    for (int index = 7; index >= 0; --index) {
-        value = (value << 8) | data[offset + static_cast<std::size_t>(index)];
-    }
+    const std::int64_t value = LoadI64(data.data() + offset);
     offset += 8;
-    return static_cast<std::int64_t>(value);  // two's complement
+    return value;
 }
 
 std::uint32_t BinaryProtocol::ReadUInt32(std::span<const std::uint8_t> data, std::size_t& offset) {
     Require(data.size(), offset, 4, "a 32-bit value");
-    std::uint32_t value = 0;
-    for (int index = 3; index >= 0; --index) {
-        value = (value << 8) | data[offset + static_cast<std::size_t>(index)];
-    }
+    const std::uint32_t value = LoadU32(data.data() + offset);
     offset += 4;
     return value;
 }
@@ -507,17 +731,10 @@ std::string BinaryProtocol::ReadFixedString(std::span<const std::uint8_t> data, 
     }
     const auto width = static_cast<std::size_t>(length);
     Require(data.size(), offset, width, "a string slot");
-    std::span<const std::uint8_t> slot = data.subspan(offset, width);
+    std::string text;
+    ReadSlot(data.subspan(offset, width), text);
     offset += width;
-    for (std::size_t position = 1; position < slot.size(); ++position) {
-        if (slot[position] == 0) {
-            if (slot[0] != 0) {
-                slot = slot.first(position);
-            }
-            break;
-        }
-    }
-    return DecodeUtf8(slot);
+    return text;
 }
 
 }  // namespace Network::Binary

@@ -30,6 +30,9 @@ public:
 // All values are little-endian. Player records follow the header directly, each walking the same
 // list. Bytes left after the walk are ignored.
 //
+// Initialize resolves each list into a plan once (where each known value sits, how wide a record
+// is); a decode then checks the body against the plan and reads the records without a name lookup.
+//
 // Main thread only. The layout is replaced as a whole by Initialize and never changed in place.
 class BinaryProtocol final {
 public:
@@ -54,11 +57,17 @@ public:
     // BinaryProtocolError for a body or layout that cannot be walked. Every player's server_time is
     // the header's time stamp.
     static std::optional<Data::DeltaUpdateData> ParseDeltaUpdate(std::span<const std::uint8_t> data);
+    // As ParseDeltaUpdate, decoding into update and reusing its player list and their ids' storage,
+    // so that a caller decoding every tick into the same record allocates nothing once it has grown.
+    // False (with the console error) without a layout; a throw leaves update as it was.
+    static bool ParseDeltaUpdateInto(std::span<const std::uint8_t> data, Data::DeltaUpdateData& update);
 
     // As ParseDeltaUpdate. A player's health is 100 unless the layout carries it, username is ""
     // and weapon_type is 1 (Rifle); velocities are read and dropped; match_id and game_state are
     // null and tick is 0.
     static std::optional<Data::WorldSnapshotData> ParseWorldSnapshot(std::span<const std::uint8_t> data);
+    // As ParseDeltaUpdateInto, for a snapshot; match_id and game_state are cleared and tick set to 0.
+    static bool ParseWorldSnapshotInto(std::span<const std::uint8_t> data, Data::WorldSnapshotData& snapshot);
 
     // Value helpers. Each checks the bounds first, then reads or writes at offset and advances it
     // by the bytes consumed; out of bounds throws BinaryProtocolError and leaves offset as it was.
@@ -74,7 +83,9 @@ public:
                                        std::int32_t length);
 
 private:
-    static std::shared_ptr<const Configs::BinaryProtocolSpec> protocolSpec;
+    // The layout with its resolved plans; defined with the codec.
+    struct Layout;
+    static std::shared_ptr<const Layout> protocolSpec;
 };
 
 }  // namespace Network::Binary

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <span>
 #include <string_view>
@@ -77,6 +78,40 @@ std::vector<ProtocolField> ReadFields(std::span<const std::uint8_t>& input) {
     return fields;
 }
 
+// Records holding an earlier message, to decode into.
+Network::Data::DeltaUpdateData StaleUpdate() {
+    Network::Data::DeltaUpdateData update;
+    update.timestamp = 5;
+    update.players.emplace(3);
+    for (auto& player : *update.players) {
+        player.user_id = "an-earlier-player-with-a-long-id";
+        player.sequence_number = 9;
+        player.position = {1, 2};
+        player.velocity = {3, 4};
+        player.is_running = player.is_attacking = player.is_using = player.is_working = true;
+        player.server_time = 5;
+    }
+    return update;
+}
+
+Network::Data::WorldSnapshotData StaleSnapshot() {
+    Network::Data::WorldSnapshotData snapshot;
+    snapshot.match_id = "match";
+    snapshot.game_state = "state";
+    snapshot.tick = 4;
+    snapshot.timestamp = 5;
+    snapshot.players.emplace(3);
+    for (auto& player : *snapshot.players) {
+        player.user_id = "an-earlier-player-with-a-long-id";
+        player.username = "name";
+        player.position = {1, 2};
+        player.health = 3;
+        player.weapon_type = 2;
+        player.is_running = player.is_attacking = player.is_using = player.is_working = true;
+    }
+    return snapshot;
+}
+
 void FuzzLayout(std::span<const std::uint8_t> input) {
     BinaryProtocolSpec spec;
     MessageSpec message;
@@ -97,11 +132,21 @@ void FuzzLayout(std::span<const std::uint8_t> input) {
     } catch (const std::exception&) {
     }
     try {
-        BinaryProtocol::ParseDeltaUpdate(input);
+        const auto fresh = BinaryProtocol::ParseDeltaUpdate(input);
+        Network::Data::DeltaUpdateData reused = StaleUpdate();
+        BinaryProtocol::ParseDeltaUpdateInto(input, reused);
+        if (fresh->ToJson() != reused.ToJson()) {
+            std::abort();  // a decode into a used record kept something of the old one
+        }
     } catch (const std::exception&) {
     }
     try {
-        BinaryProtocol::ParseWorldSnapshot(input);
+        const auto fresh = BinaryProtocol::ParseWorldSnapshot(input);
+        Network::Data::WorldSnapshotData reused = StaleSnapshot();
+        BinaryProtocol::ParseWorldSnapshotInto(input, reused);
+        if (fresh->ToJson() != reused.ToJson()) {
+            std::abort();
+        }
     } catch (const std::exception&) {
     }
     BinaryProtocol::Initialize(FixedSpec());

@@ -1,0 +1,81 @@
+#include "game/shelter/RaidZonePresentation.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/particles2d/ParticleSystem.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureAsset.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiResources.h"
+#include "game/core/Logging/Logger.h"
+#include "game/shelter/RaidEntryZone.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Shelter {
+
+using Logging::Logger;
+
+namespace {
+
+std::shared_ptr<Engine::Render::Sprite> ParticleSprite() {
+    const auto image = Engine::Ui::UiResources::LoadImage(RaidZonePresentation::PARTICLE_PICTURE);
+    if (image == nullptr) {
+        Logger::Warning(std::string("Нет картинки частиц ") + RaidZonePresentation::PARTICLE_PICTURE,
+                        RaidEntryZone::TAG);
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Engine::Render::Sprite>();
+    sprite->name = "raid_zone_particle";
+    sprite->texture = std::make_shared<Engine::Render::TextureAsset>(sprite->name, *image);
+    sprite->rect = {0.0f, 0.0f, static_cast<float>(image->width), static_cast<float>(image->height)};
+    sprite->pixelsPerUnit = static_cast<float>(std::max(image->width, 1));
+    return sprite;
+}
+
+}  // namespace
+
+void RaidZonePresentation::Dress(RaidEntryZone& zone) {
+    if (!zone.zoneAmbientSound) {
+        const auto file = Engine::Ui::UiResources::FileFor(AMBIENT_SOUND, ".wav");
+        zone.zoneAmbientSound = Engine::Audio::AudioClip::LoadFromFile(file.string());
+    }
+    if (zone.zoneEffect) {
+        return;
+    }
+    auto sprite = ParticleSprite();
+    if (sprite == nullptr) {
+        return;
+    }
+    // The effect covers the zone's trigger: a map object's box lies off its corner.
+    Engine::Vector2 centre{0.0f, 0.0f};
+    float radius = 0.5f;
+    if (const auto* box = zone.GetComponent<Engine::Physics::BoxCollider2D>()) {
+        centre = box->Offset();
+        radius = 0.4f * std::min(box->Size().x, box->Size().y);
+    }
+    auto& effectObject = Engine::Scene::GameObject::Create("ZoneEffect", &zone.transform());
+    effectObject.transform().SetLocalPosition({centre.x, centre.y, 0.0f});
+    auto& effect = effectObject.AddComponent<Engine::Particles2D::ParticleSystem>();
+    Engine::Particles::EmitterDef def;
+    def.rate = 14.0f;
+    def.emitRadius = radius;
+    def.lifetimeMin = 0.8f;
+    def.lifetimeMax = 1.6f;
+    def.speedMin = 0.3f;
+    def.speedMax = 0.8f;
+    def.spread = 40.0f;
+    def.startSize = 0.3f;
+    def.endSize = 0.08f;
+    def.startColor = zone.zoneColor;
+    def.endColor = {zone.zoneColor.r, zone.zoneColor.g, zone.zoneColor.b, 0.0f};
+    effect.Emitter().SetDef(def);
+    effect.SetSprite(std::move(sprite));
+    effect.SetSortingOrder(EFFECT_SORTING_ORDER);
+    effect.SetPlayOnAwake(false);
+    zone.zoneEffect = Engine::Scene::Ref<Engine::Particles2D::ParticleSystem>(&effect);
+}
+
+}  // namespace Shelter
