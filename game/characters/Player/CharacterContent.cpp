@@ -88,6 +88,51 @@ std::shared_ptr<const Inventory::WeaponSo> ItemCatalog::Weapon(std::string_view 
     return std::dynamic_pointer_cast<const Inventory::WeaponSo>(Item(name));
 }
 
+LayerOrder LayerOrder::Parse(std::string_view json) {
+    const auto document = nlohmann::json::parse(json, nullptr, false);
+    if (!document.is_object()) {
+        throw std::runtime_error("layer order: not a JSON object");
+    }
+    LayerOrder order;
+    if (!document.contains("layerOrder")) {
+        return order;
+    }
+    const auto& table = document.at("layerOrder");
+    if (!table.is_object()) {
+        throw std::runtime_error("layer order: \"layerOrder\" is not an object");
+    }
+    constexpr std::array<const char*, 4> FACINGS = {"down", "left", "right", "up"};
+    for (std::size_t facing = 0; facing < FACINGS.size(); ++facing) {
+        if (!table.contains(FACINGS[facing])) {
+            continue;
+        }
+        const auto& names = table.at(FACINGS[facing]);
+        if (!names.is_array()) {
+            throw std::runtime_error(std::string("layer order: \"") + FACINGS[facing] + "\" is not a list");
+        }
+        int index = 0;
+        for (const auto& name : names) {
+            if (!name.is_string()) {
+                throw std::runtime_error(std::string("layer order: a name of \"") + FACINGS[facing] +
+                                         "\" is not a text");
+            }
+            order.orders[facing].emplace(name.get<std::string>(), index++);
+        }
+    }
+    return order;
+}
+
+const LayerOrder& LayerOrder::BuiltIn() {
+    static const LayerOrder order = Parse(CharacterClipsJson());
+    return order;
+}
+
+std::optional<int> LayerOrder::SortingOrder(std::string_view layer, Engine::Anim::Facing facing) const {
+    const auto& forFacing = orders[static_cast<std::size_t>(facing)];
+    const auto found = forFacing.find(layer);
+    return found != forFacing.end() ? std::optional<int>(found->second) : std::nullopt;
+}
+
 std::shared_ptr<const Engine::Anim::ClipTable> CharacterClips() {
     static const auto clips =
         std::make_shared<const Engine::Anim::ClipTable>(Engine::Anim::ClipTable::Parse(CharacterClipsJson()));

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "game/characters/Interactable/InteractableController.h"
+#include "game/characters/Player/CharacterContent.h"
 #include "game/characters/Player/PlayerController.h"
 
 namespace Characters::Player {
@@ -32,6 +33,13 @@ void AnimationViewComponent::Awake() {
 void AnimationViewComponent::LateUpdate() {
     animator.Update(Engine::Time::Time::DeltaTime());
     auto* sprites = GetComponent<Engine::Render::SpriteRenderer>();
+    const Engine::Anim::Facing facing = animator.CurrentFacing();
+    if (sprites != nullptr && !layerName.empty() && orderedFacing != facing) {
+        if (const auto order = LayerOrder::BuiltIn().SortingOrder(layerName, facing)) {
+            sprites->SetSortingOrder(*order);
+        }
+        orderedFacing = facing;
+    }
     const auto* clips = animator.Clips();
     const int cell = animator.CurrentFrame();
     if (sprites == nullptr || sheet == nullptr || clips == nullptr || cell < 0 || cell == shownCell) {

@@ -34,6 +34,9 @@ public:
     void SetClips(std::shared_ptr<const Engine::Anim::ClipTable> clips);
     // The sheet's sprite (its whole texture); frames are cells of Clips().Columns() across.
     void SetSheet(std::shared_ptr<Engine::Render::Sprite> sheet, int rows);
+    // The layer's name in the draw order of the character content (LayerOrder); empty keeps the
+    // sprite renderer's own sorting order whatever the facing.
+    void SetLayerName(std::string name) { layerName = std::move(name); }
 
     Engine::Anim::Animator& Animator() { return animator; }
     Common::Animation::AnimationView& View() { return view; }
@@ -49,6 +52,8 @@ private:
     int sheetRows = 1;
     std::shared_ptr<Engine::Render::Sprite> frame;
     int shownCell = -1;
+    std::string layerName;
+    std::optional<Engine::Anim::Facing> orderedFacing;
 };
 
 // A layer renderer on a character or an item: its layers are copies of the definitions' templates,

@@ -72,6 +72,7 @@ void BuildLayer(GameObject& root, const std::string& layerName, int sortingOrder
     auto& view = root.AddComponent<AnimationViewComponent>();
     view.SetClips(CharacterClips());
     view.SetSheet(CharacterSheets::Sheet(layerName), CharacterSheets::ROWS);
+    view.SetLayerName(layerName);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ void RegisterCharacterTemplates(Engine::Scene::SceneManager& scenes) {
     scenes.RegisterTemplate(PLAYER_TEMPLATE_NAME, BuildPlayer);
     scenes.RegisterTemplate(BULLET_TEMPLATE_NAME,
                             [](GameObject& root) { root.AddComponent<BulletComponent>(); });
-    // The body draws first, the items' layers over it in the order of the item definitions.
+    // The body draws first, the items' layers over it in the order of the item definitions, until a
+    // layer's first frame puts it in the content's draw order for its facing.
     scenes.RegisterTemplate("CharacterLayer:Body", [](GameObject& root) { BuildLayer(root, "Body", 0); });
     int order = 1;
     for (const auto& item : ItemCatalog::BuiltIn().Items()) {

@@ -5,6 +5,7 @@
 #include "engine/input/Keyboard.h"
 #include "engine/input/Mouse.h"
 #include "engine/physics2d/Physics2D.h"
+#include "engine/render2d/SpriteRenderer.h"
 #include "engine/render2d/Tilemap.h"
 #include "game/characters/Player/CharacterTemplates.h"
 #include "game/characters/StateMachine/AnimStates.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,38 @@ TEST_F(PlayerControl, ACopyWhoseControllerStaysDisabledNeitherBindsItsInventoryN
     harness.Step(10);
     EXPECT_NEAR(remote->Position().x, -3.0f, 1e-4f);
     EXPECT_EQ(remote->Inventory()->FirstWeapon, nullptr);
+}
+
+// The sorting order of each layer object under the player whose name contains the layer's name.
+std::optional<int> LayerOrderOf(PlayerController& player, const std::string& layer) {
+    for (auto* sprites : player.gameObject().GetComponentsInChildren<Engine::Render::SpriteRenderer>(true)) {
+        if (sprites->gameObject().Name().find(layer) != std::string::npos) {
+            return sprites->SortingOrder();
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(PlayerControl, CarriedItemsAreDrawnOverTheBodyExceptWhenItFacesUp) {
+    Key(Key::S, true);
+    Run(0.2);
+    const auto body = LayerOrderOf(*player, "Body");
+    const auto pistol = LayerOrderOf(*player, "Pistol");
+    const auto knife = LayerOrderOf(*player, "Knife");
+    ASSERT_TRUE(body && pistol && knife);
+    EXPECT_GT(*pistol, *body);
+    EXPECT_GT(*knife, *body);
+    Key(Key::S, false);
+
+    Key(Key::W, true);
+    Run(0.2);
+    EXPECT_LT(*LayerOrderOf(*player, "Pistol"), *LayerOrderOf(*player, "Body"));
+    EXPECT_LT(*LayerOrderOf(*player, "Knife"), *LayerOrderOf(*player, "Body"));
+    Key(Key::W, false);
+
+    Key(Key::A, true);
+    Run(0.2);
+    EXPECT_GT(*LayerOrderOf(*player, "Pistol"), *LayerOrderOf(*player, "Body"));
 }
 
 }  // namespace
