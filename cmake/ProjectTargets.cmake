@@ -46,6 +46,11 @@ function(project_library name)
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
         project_apply_settings(${name})
+        # The engine's libraries keep narrowing conversions explicit. GCC's set only: clang's
+        # -Wconversion also holds the sign conversions, which the engine does not keep out yet.
+        if(name MATCHES "^engine_" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${name} PRIVATE -Wconversion)
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
