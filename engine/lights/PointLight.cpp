@@ -19,11 +19,11 @@ Render::Image PointLight::GlowImage(int size) {
     Render::Image image;
     image.width = image.height = std::max(size, 1);
     image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
-    const float half = image.width / 2.0f;
+    const float half = static_cast<float>(image.width) / 2.0f;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const float dx = (x + 0.5f - half) / half;
-            const float dy = (y + 0.5f - half) / half;
+            const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+            const float dy = (static_cast<float>(y) + 0.5f - half) / half;
             const float falloff = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
             // Squared: a bright core and a long soft rim rather than a cone.
             const float alpha = falloff * falloff;
