@@ -7,10 +7,12 @@
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
+#include "engine/render2d/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiResources.h"
 #include "game/core/Logging/Logger.h"
 #include "game/shelter/RaidEntryZone.h"
+#include "game/shelter/RaidExitZone.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +24,22 @@ using Logging::Logger;
 
 namespace {
 
-std::shared_ptr<Engine::Render::Sprite> ParticleSprite() {
-    const auto image = Engine::Ui::UiResources::LoadImage(RaidZonePresentation::PARTICLE_PICTURE);
+// A content picture as a sprite centred on its object; pixelsPerUnit 0 makes it one unit wide. Null
+// (with the warning missing, the picture's path and tag) when the picture is missing.
+std::shared_ptr<Engine::Render::Sprite> PictureSprite(const char* picture, const std::string& name,
+                                                      float pixelsPerUnit, const char* missing,
+                                                      const char* tag) {
+    const auto image = Engine::Ui::UiResources::LoadImage(picture);
     if (image == nullptr) {
-        Logger::Warning(std::string("Нет картинки частиц ") + RaidZonePresentation::PARTICLE_PICTURE,
-                        RaidEntryZone::TAG);
+        Logger::Warning(std::string(missing) + picture, tag);
         return nullptr;
     }
     auto sprite = std::make_shared<Engine::Render::Sprite>();
-    sprite->name = "raid_zone_particle";
+    sprite->name = name;
     sprite->texture = std::make_shared<Engine::Render::TextureAsset>(sprite->name, *image);
     sprite->rect = {0.0f, 0.0f, static_cast<float>(image->width), static_cast<float>(image->height)};
-    sprite->pixelsPerUnit = static_cast<float>(std::max(image->width, 1));
+    sprite->pixelsPerUnit =
+        pixelsPerUnit > 0.0f ? pixelsPerUnit : static_cast<float>(std::max(image->width, 1));
     return sprite;
 }
 
@@ -66,7 +72,8 @@ void RaidZonePresentation::Dress(RaidEntryZone& zone) {
     if (zone.zoneEffect) {
         return;
     }
-    auto sprite = ParticleSprite();
+    auto sprite = PictureSprite(PARTICLE_PICTURE, "raid_zone_particle", 0.0f, "Нет картинки частиц ",
+                                RaidEntryZone::TAG);
     if (sprite == nullptr) {
         return;
     }
@@ -91,6 +98,23 @@ void RaidZonePresentation::Dress(RaidEntryZone& zone) {
     effect.SetSortingOrder(EFFECT_SORTING_ORDER);
     effect.SetPlayOnAwake(false);
     zone.zoneEffect = Engine::Scene::Ref<Engine::Particles2D::ParticleSystem>(&effect);
+}
+
+void RaidZonePresentation::DressExit(RaidExitZone& zone, const std::string& sortingLayer) {
+    if (zone.promptIndicator) {
+        return;
+    }
+    auto sprite = PictureSprite(PROMPT_PICTURE, "use_key_prompt", PROMPT_PIXELS_PER_UNIT,
+                                "Нет картинки подсказки ", RaidExitZone::TAG);
+    if (sprite == nullptr) {
+        return;
+    }
+    auto& prompt = Engine::Scene::GameObject::Create(PROMPT_OBJECT, &zone.transform());
+    auto& renderer = prompt.AddComponent<Engine::Render::SpriteRenderer>();
+    renderer.SetSprite(std::move(sprite));
+    renderer.SetSortingLayerName(sortingLayer);
+    prompt.SetActive(false);
+    zone.promptIndicator = &prompt;
 }
 
 }  // namespace Shelter

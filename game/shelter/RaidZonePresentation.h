@@ -1,14 +1,16 @@
 #pragma once
+#include <string>
 
 namespace Shelter {
 
 class RaidEntryZone;
+class RaidExitZone;
 
 // What the shelter's raid entry zones show and play: a soft light in the zone's colour over the zone's
 // area, and while the player stands in them the ambient loop (content "Audio/raid_zone_ambient.wav") and
 // a particle effect of the picture "Effects/raid_zone_particle" in the zone's colour, rising over it. Content
 // is found under the UI resources' root (the content folder); what is missing is skipped with a warning. Main
-// thread.
+// thread. The exit zones show the Use key's picture "Effects/use_key_prompt" as their prompt.
 class RaidZonePresentation final {
 public:
     static constexpr const char* AMBIENT_SOUND = "Audio/raid_zone_ambient";
@@ -16,6 +18,9 @@ public:
     static constexpr int EFFECT_SORTING_ORDER = 100;  // over the map's layers and the characters
     static constexpr int LIGHT_SORTING_ORDER = 99;    // over the same, under the effect
     static constexpr float LIGHT_INTENSITY = 0.45f;
+    static constexpr const char* PROMPT_PICTURE = "Effects/use_key_prompt";
+    static constexpr const char* PROMPT_OBJECT = "ExitPrompt";
+    static constexpr float PROMPT_PIXELS_PER_UNIT = 48.0f;  // the 32 px key cap is two thirds of a unit
 
     RaidZonePresentation() = delete;
 
@@ -23,6 +28,10 @@ public:
     // the effect on child objects centred on the zone's trigger; the light reaches just past the box's
     // corners). The zone itself tints its light when it starts.
     static void Dress(RaidEntryZone& zone);
+    // Gives an exit zone without a prompt one: an inactive child object drawing the Use key's picture on
+    // sortingLayer (one drawn over the characters), which the zone then shows, places and scales. Without
+    // the picture the zone keeps no prompt (a warning says so).
+    static void DressExit(RaidExitZone& zone, const std::string& sortingLayer);
 };
 
 }  // namespace Shelter

@@ -83,8 +83,8 @@ void RegisterCharacterTemplates(Engine::Scene::SceneManager& scenes) {
     Engine::Physics::Physics2D::SetLayerName(LOCAL_PLAYER_LAYER, "LocalPlayer");
     Engine::Physics::Physics2D::SetLayerName(REMOTE_PLAYER_LAYER, "RemotePlayer");
     Engine::Physics::Physics2D::SetLayerName(WALLS_LAYER, "Walls");
-    Engine::Render::SortingLayers::Set(
-        {std::string(Engine::Render::SortingLayers::DEFAULT), CHARACTERS_SORTING_LAYER});
+    Engine::Render::SortingLayers::Set({std::string(Engine::Render::SortingLayers::DEFAULT),
+                                        CHARACTERS_SORTING_LAYER, PROMPTS_SORTING_LAYER});
 
     scenes.RegisterTemplate(PLAYER_TEMPLATE_NAME, BuildPlayer);
     scenes.RegisterTemplate(BULLET_TEMPLATE_NAME,

@@ -13,9 +13,11 @@ inline constexpr int WALLS_LAYER = 10;
 // The sorting layer of the characters' sprite layers, drawn after "Default" (the maps' tile layers), so
 // that a map placed after a character never covers it.
 inline constexpr const char* CHARACTERS_SORTING_LAYER = "Characters";
+// The sorting layer of hints drawn in the world over the characters, such as an exit's key prompt.
+inline constexpr const char* PROMPTS_SORTING_LAYER = "Prompts";
 
 // Names the physics layers "LocalPlayer", "RemotePlayer" and "Walls", sets the sorting layers ("Default",
-// then CHARACTERS_SORTING_LAYER) and registers the character
+// then CHARACTERS_SORTING_LAYER, then PROMPTS_SORTING_LAYER) and registers the character
 // templates: "Player" (body, layer renderer, inventory with a knife, a pistol and a grenade, the
 // bullet spawn point and the local controller, disabled until the spawner enables it), "Bullet", one
 // "CharacterLayer:<name>" per layer and one "WeaponPickup:<weapon>" per weapon of the item definitions. Call

@@ -2,12 +2,14 @@
 
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
+#include "game/characters/Player/CharacterTemplates.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/MapLoadedEvent.h"
 #include "game/core/Logging/Logger.h"
 #include "game/maps/Maps/MapObjectFinder.h"
 #include "game/shelter/RaidExitZone.h"
 #include "game/shelter/RaidZoneManager.h"
+#include "game/shelter/RaidZonePresentation.h"
 #include "game/shelter/Triggers/QuestBoardTrigger.h"
 #include "game/shelter/Triggers/RaidZoneTrigger.h"
 
@@ -57,8 +59,8 @@ void ShelterMapTriggers::OnMapLoaded(const Events::MapLoadedEvent& evt) {
     PlaceExitZones(root);
 }
 
-// An exit zone on each "raid_exit" object, for the location of its "target_location_slug" (the
-// zone's own default without one); the zone manager then knows the map's zones.
+// An exit zone with its key prompt on each "raid_exit" object, for the location of its
+// "target_location_slug" (the zone's own default without one); the zone manager then knows the map's zones.
 void ShelterMapTriggers::PlaceExitZones(Engine::Scene::GameObject* mapRoot) {
     for (Engine::Scene::GameObject* object :
          Maps::MapObjectFinder::FindAllByPrefix(mapRoot, RAID_EXIT_PREFIX).ToVector()) {
@@ -69,6 +71,7 @@ void ShelterMapTriggers::PlaceExitZones(Engine::Scene::GameObject* mapRoot) {
         zone.locationSlug =
             Maps::MapObjectFinder::GetStringProperty(object, "target_location_slug", zone.locationSlug);
         zone.zoneName = Maps::MapObjectFinder::GetStringProperty(object, "raid_name", zone.zoneName);
+        Shelter::RaidZonePresentation::DressExit(zone, Characters::Player::PROMPTS_SORTING_LAYER);
         Logging::Logger::Info(
             "Объект карты '" + object->Name() + "' стал выходом в рейд " + zone.locationSlug, TAG);
     }

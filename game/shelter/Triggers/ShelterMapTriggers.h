@@ -17,8 +17,8 @@ namespace Interactable {
 
 // Puts the shelter's usable things on a placed map, when MapLoadedEvent arrives: a QuestBoardTrigger on
 // each object whose name begins with "quest_board" and a RaidZoneTrigger on each beginning with
-// "raid_zone", and a RaidExitZone on each beginning with "raid_exit" (names compared ignoring case). Without
-// an event bus it does nothing. Main thread only.
+// "raid_zone", and a RaidExitZone with its key prompt on each beginning with "raid_exit" (names compared
+// ignoring case). Without an event bus it does nothing. Main thread only.
 class ShelterMapTriggers final : public Engine::Scene::Component {
 public:
     static constexpr const char* TAG = "ShelterMapTriggers";

@@ -3,11 +3,15 @@
 #include "engine/core/Console.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
+#include "engine/render/SortingLayers.h"
+#include "engine/render2d/SpriteRenderer.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 #include "engine/tiled/TiledMapInstance.h"
+#include "engine/ui/UiResources.h"
+#include "game/characters/Player/CharacterTemplates.h"
 #include "game/core/Events/EventBus.h"
 #include "game/core/Events/MapLoadedEvent.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
@@ -20,6 +24,7 @@
 #include "tests/support/FakeMatchmakingService.h"
 #include "tests/support/FakeMetaserver.h"
 #include "tests/support/FrameHarness.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -357,6 +362,78 @@ TEST_F(ShelterRaidEntry, TheManagersPromptFollowsTheEntryZoneThePlayerStandsIn) 
     manager->SetAllZonesActive(false);
     EXPECT_FALSE(north.IsActive());
     EXPECT_FALSE(south.IsActive());
+}
+
+}  // namespace
+
+namespace {
+
+// The shelter map's exit with the project's content: its key prompt waits hidden above the zone and
+// the zone shows, places and scales it for the player.
+class ShelterExitPrompt : public ShelterRaidEntry {
+protected:
+    void LoadMap() {
+        Characters::Player::RegisterCharacterTemplates(harness.Scenes());
+        harness.Project().BindInstance<Services::IEventBus>(bus);
+        ASSERT_TRUE(harness.LoadScene(MAP_SCENE));
+        harness.Step();
+        auto& map = Engine::Scene::GameObject::Create("Map_shelter");
+        auto& exitObject = Engine::Scene::GameObject::Create("raid_exit_birch_grove", &map.transform());
+        exitObject.transform().SetPosition(ZONE);
+        walker = &Engine::Scene::GameObject::Create("Walker");
+        walker->SetTag(RaidExitZone::PLAYER_TAG);
+        walker->transform().SetPosition(ZONE + Vector3(8.0f, 0.0f, 0.0f));
+        bus->Publish(Events::MapLoadedEvent{&map, "shelter", "shelter"});
+        harness.Step(2);  // the zone starts, then finds the player
+        exit = exitObject.GetComponent<RaidExitZone>();
+        ASSERT_NE(exit, nullptr);
+    }
+    void Walk(Vector3 offsetFromZone) {
+        walker->transform().SetPosition(ZONE + offsetFromZone);
+        harness.Step();
+    }
+    void TearDown() override { Engine::Ui::UiResources::SetRoot(SCENES_TEST_CONTENT_DIR); }
+
+    std::shared_ptr<Services::EventBus> bus = std::make_shared<Services::EventBus>();
+    Engine::Scene::GameObject* walker = nullptr;
+    RaidExitZone* exit = nullptr;
+};
+
+TEST_F(ShelterExitPrompt, TheKeyPromptIsHiddenUntilThePlayerIsNearThenShownScaledAboveThePlayer) {
+    Engine::Ui::UiResources::SetRoot(SCENES_TEST_CONTENT_DIR);
+    LoadMap();
+    Engine::Scene::GameObject* prompt = exit->promptIndicator.Get();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->transform().Parent(), &exit->transform()) << "it goes with its zone";
+    const auto* renderer = prompt->GetComponent<Engine::Render::SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetSprite(), nullptr);
+    EXPECT_EQ(renderer->GetSprite()->rect.width, 32.0f);
+    EXPECT_GT(Engine::Render::SortingLayers::IndexOf(renderer->SortingLayerName()),
+              Engine::Render::SortingLayers::IndexOf(Characters::Player::CHARACTERS_SORTING_LAYER))
+        << "drawn over the characters";
+    EXPECT_FALSE(prompt->ActiveSelf()) << "far away";
+
+    Walk({0.0f, 1.0f, 0.0f});
+    EXPECT_TRUE(prompt->ActiveSelf());
+    EXPECT_NEAR(prompt->transform().LocalScale().x, 0.95f, 1e-4f);
+    EXPECT_NEAR(prompt->transform().Position().y, ZONE.y + 1.0f + exit->promptOffset, 1e-4f);
+    EXPECT_NEAR(prompt->transform().Position().x, ZONE.x, 1e-4f);
+
+    Walk({3.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(prompt->ActiveSelf()) << "out of reach again";
+    EXPECT_NEAR(prompt->transform().LocalScale().x, 0.85f, 1e-4f);
+}
+
+TEST_F(ShelterExitPrompt, WithoutThePictureTheExitWorksWithoutAPrompt) {
+    TestSupport::TempFolder empty;
+    Engine::Ui::UiResources::SetRoot(empty.Path());
+    Engine::ConsoleCapture console;
+    LoadMap();
+    EXPECT_EQ(exit->promptIndicator.Get(), nullptr);
+    EXPECT_TRUE(console.Contains("Нет картинки подсказки Effects/use_key_prompt"));
+    Walk({});
+    EXPECT_TRUE(exit->PlayerInZone());
 }
 
 }  // namespace
