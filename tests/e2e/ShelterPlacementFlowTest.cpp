@@ -2,6 +2,7 @@
 // the panel key, a canvas item button, the pointer over the ground and E to turn; the save reaches the
 // game server's storage, and a fresh run of the client on the same data folder restores the building
 // and the player where they were.
+#include "engine/async/Task.h"
 #include "engine/canvasui/Button.h"
 #include "engine/canvasui/CanvasPass.h"
 #include "engine/canvasui/Text.h"
@@ -25,6 +26,7 @@
 #include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -198,6 +200,29 @@ TEST_F(ShelterPlacementFlow, ShelterBuildingPlacedWithThePanelIsSavedAndRestored
     EXPECT_NEAR(player.x, playerAtSave.x, 0.01f);
     EXPECT_NEAR(player.y, playerAtSave.y, 0.01f);
     EXPECT_GT(std::abs(player.x - 20.0f), 0.2f) << "the player stands where it was saved, not at the spawn";
+}
+
+// Saves asked for one right after the other (a placement's and a force-save, say) reach storage one at
+// a time, and the state asked for last is what storage keeps.
+TEST_F(ShelterPlacementFlow, ShelterSavesAskedForInQuickSuccessionLeaveTheLaterStateStored) {
+    ClientRun client(driver, data, Environment());
+    SceneBootLoaders::ShelterBootLoader* boot = EnterShelter(client);
+    ASSERT_NE(boot, nullptr);
+    Engine::Scene::GameObject* player = boot->PlayerInstance();
+    ASSERT_NE(player, nullptr);
+    const std::size_t savedBefore = console.Count("Убежище сохранено");
+    // Each save takes the player's position when it is asked for.
+    player->transform().SetPosition({12.0f, -10.0f, 0.0f});
+    Engine::Async::Forget(boot->SaveShelterStateAsync(), "first save");
+    player->transform().SetPosition({14.0f, -12.0f, 0.0f});
+    Engine::Async::Forget(boot->SaveShelterStateAsync(), "second save");
+    ASSERT_TRUE(client.RunUntil([&] { return console.Count("Убежище сохранено") >= savedBefore + 2; }, 3000));
+
+    const std::vector<std::string> stored = gameServer->StoredValues("player_progress", "main_progress");
+    ASSERT_EQ(stored.size(), 1u);
+    const nlohmann::json document = nlohmann::json::parse(stored[0]);
+    EXPECT_FLOAT_EQ(document.at("lastShelterPosition").at("x").get<float>(), 14.0f);
+    EXPECT_FLOAT_EQ(document.at("lastShelterPosition").at("y").get<float>(), -12.0f);
 }
 
 // The restore's read of the progress fails; pausing, placing and quitting afterwards must leave the
