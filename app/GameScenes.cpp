@@ -13,6 +13,7 @@
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
 #include "game/characters/Player/CharacterTemplates.h"
+#include "game/core/Logging/Logger.h"
 #include "game/maps/Binding/LocationGameplayController.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
@@ -39,9 +40,15 @@
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
+#include "game/shelter/SceneController/ShelterSceneController.h"
 #include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/ShelterContent.h"
+#include "game/shelter/ShelterObjectPlacement.h"
+#include "game/shelter/ShelterPlacementPanel.h"
+#include "game/shelter/ShelterPlacementUIController.h"
 #include "game/shelter/Triggers/ShelterMapTriggers.h"
 
+#include <exception>
 #include <memory>
 
 namespace App {
@@ -80,6 +87,37 @@ void AddGameMenu(Engine::Scene::Scene& scene) {
     object.AddComponent<Ui::UIDocument>().SetSortingOrder(MENU_SORTING_ORDER);
     object.AddComponent<Ui::GameMenuController>();
     Ui::MenuButtonBridge::AddMenuButton(scene);
+}
+
+// The shelter's placeable things from the content folder, the ground they are placed on, the placement
+// mode with its panel (hidden until asked for), and the scene controller that ties them together (with
+// its debug status when the developer widgets are on).
+void AddShelterPlacement(Engine::Scene::Scene& scene, Shelter::ShelterCatalog& catalog,
+                         SceneBootLoaders::ShelterBootLoader& boot, bool showDebugInfo) {
+    Shelter::ShelterContent::ConfigureGroundLayer();
+    try {
+        const Shelter::ShelterContent content =
+            Shelter::ShelterContent::Load(Engine::Ui::UiResources::Root());
+        content.RegisterTemplates(Engine::Scene::SceneManager::Instance());
+        content.Fill(catalog);
+        content.AddGround(scene);
+    } catch (const std::exception& error) {
+        Logging::Logger::Error(error.what(), "ShelterContent");
+    }
+    auto& placement =
+        scene.CreateGameObject("ShelterObjectPlacement").AddComponent<Shelter::ShelterObjectPlacement>();
+    placement.groundLayer = Shelter::ShelterContent::PlacementLayerMask();
+    boot.shelterObjectPlacement = &placement;
+
+    auto& panel =
+        scene.CreateGameObject("ShelterPlacementUI").AddComponent<Shelter::ShelterPlacementUIController>();
+    panel.shelterCatalog = &catalog;
+    panel.shelterObjectPlacement = &placement;
+    Shelter::ShelterPlacementPanel::Build(scene, Engine::Scene::SceneManager::Instance(), panel);
+
+    scene.CreateGameObject("ShelterSceneController")
+        .AddComponent<Shelter::ShelterSceneController>()
+        .showDebugInfo = showDebugInfo;
 }
 
 // Binds the shelter's map when it is placed: camera bounds, walls, raid entry zones and the modal's
@@ -157,6 +195,7 @@ void GameScenes::Register(const SceneOptions& options) {
             scene.CreateGameObject("ShelterBootLoader").AddComponent<SceneBootLoaders::ShelterBootLoader>();
         boot.shelterCatalog = &catalog;
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
+        AddShelterPlacement(scene, catalog, boot, options.developerWidgets);
         if (options.developerWidgets) {
             Ui::DisplayData::DeveloperWidgets::AddTo(scene);
         }

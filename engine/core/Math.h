@@ -76,6 +76,15 @@ struct Vector3 {
     static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
 };
 
+// A half-line: the points origin + direction * t for t >= 0. direction need not be of unit length; a
+// distance along the ray is then in multiples of its length.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;
+
+    constexpr Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // Integer cell coordinates on a grid.
 struct Vector2Int {
     int x = 0;

@@ -79,6 +79,22 @@ bool Collider2D::OverlapPoint(Vector2 point) const {
     return false;
 }
 
+bool Collider2D::OverlapCircle(Vector2 centre, float radius) const {
+    b2CircleShape disc;
+    disc.m_radius = radius;
+    b2Transform at;
+    at.Set(b2Vec2(centre.x, centre.y), 0.0f);
+    for (b2Fixture* fixture : fixtures) {
+        const b2Shape* shape = fixture->GetShape();
+        for (int child = 0; child < shape->GetChildCount(); ++child) {
+            if (b2TestOverlap(shape, child, &disc, 0, fixture->GetBody()->GetTransform(), at)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void Collider2D::OnEnable() {
     live = true;
     Rebuild();

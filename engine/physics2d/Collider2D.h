@@ -33,6 +33,8 @@ public:
 
     // Whether a world point lies inside the collider's fixtures.
     bool OverlapPoint(Vector2 point) const;
+    // Whether a world-space disc touches the collider's fixtures.
+    bool OverlapCircle(Vector2 centre, float radius) const;
     // The world-space box around the shape as its object's transform places it (a zero box at the
     // object's position when the shape is empty).
     Rect Bounds() const;

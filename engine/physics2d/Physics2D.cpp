@@ -5,6 +5,7 @@
 #include "engine/physics2d/Collider2D.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -12,6 +13,7 @@
 #include <box2d/box2d.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -188,6 +190,59 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point) {
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// The colliders that take part in the queries: live fixtures on an object of a layer in the mask.
+std::vector<Collider2D*> QueryableColliders(std::uint32_t layerMask) {
+    std::vector<Collider2D*> found;
+    for (Collider2D* collider : Engine::Scene::Object::FindObjectsOfType<Collider2D>()) {
+        const int layer = collider->gameObject().Layer();
+        if (collider->ShapeCount() == 0 || layer < 0 || layer >= Physics2D::LAYER_COUNT ||
+            (layerMask & (1u << layer)) == 0) {
+            continue;
+        }
+        found.push_back(collider);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<Physics2D::RaycastHit> Physics2D::Raycast(const Ray& ray, float maxDistance,
+                                                        std::uint32_t layerMask) {
+    if (ray.direction.z == 0.0f) {
+        return std::nullopt;
+    }
+    std::optional<RaycastHit> nearest;
+    for (Collider2D* collider : QueryableColliders(layerMask)) {
+        const float plane = collider->transform().Position().z;
+        const float distance = (plane - ray.origin.z) / ray.direction.z;
+        if (distance < 0.0f || distance > maxDistance || (nearest && distance >= nearest->distance)) {
+            continue;
+        }
+        const Vector3 point = ray.GetPoint(distance);
+        if (collider->OverlapPoint(point.XY())) {
+            nearest = RaycastHit{{point.x, point.y, plane}, distance, collider};
+        }
+    }
+    return nearest;
+}
+
+std::vector<Collider2D*> Physics2D::OverlapSphere(Vector3 centre, float radius, std::uint32_t layerMask) {
+    std::vector<Collider2D*> touched;
+    for (Collider2D* collider : QueryableColliders(layerMask)) {
+        const float height = collider->transform().Position().z - centre.z;
+        if (std::abs(height) > radius) {
+            continue;
+        }
+        const float cut = std::sqrt(radius * radius - height * height);
+        if (collider->OverlapCircle(centre.XY(), cut)) {
+            touched.push_back(collider);
+        }
+    }
+    return touched;
 }
 
 }  // namespace Engine::Physics

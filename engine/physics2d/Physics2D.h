@@ -2,8 +2,10 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine::Scene {
 class Scene;
@@ -48,6 +50,23 @@ public:
 
     // The first collider of the loaded scene's world (then the persistent one) that holds the point.
     static Collider2D* OverlapPoint(Vector2 point);
+
+    // The queries of a 3D world over the flat one, for callers that think in space (the shelter's
+    // ground picking): every collider lies in the z plane of its object's position, seen along the view
+    // axis. Both look at the enabled colliders of the loaded and the persistent scene whose object's
+    // layer is in layerMask (bit n for layer n), triggers included.
+    static constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
+    struct RaycastHit {
+        Vector3 point;
+        float distance = 0.0f;  // along the ray, in multiples of its direction's length
+        Collider2D* collider = nullptr;
+    };
+    // The nearest collider the ray crosses within maxDistance: where the ray meets a collider's plane
+    // inside its shape. A ray parallel to the plane meets none.
+    static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask);
+    // The colliders a sphere touches: its cut through each collider's plane, a disc, overlaps the
+    // shape. In the order the scene lists them.
+    static std::vector<Collider2D*> OverlapSphere(Vector3 centre, float radius, std::uint32_t layerMask);
 };
 
 }  // namespace Engine::Physics

@@ -21,6 +21,11 @@ Vector2 Camera2D::ScreenToWorld(Vector2 screen) const {
             (static_cast<float>(height) * 0.5f - screen.y) / pixelsPerUnit + position.y};
 }
 
+Ray Camera2D::ScreenPointToRay(Vector2 screen) const {
+    const Vector2 world = ScreenToWorld(screen);
+    return {{world.x, world.y, VIEW_ORIGIN_Z}, {0.0f, 0.0f, 1.0f}};
+}
+
 PixelRect Camera2D::WorldRectToScreen(const Rect& world) const {
     const Vector2 topLeft = WorldToScreen({world.x, world.y + world.height});
     return {topLeft.x, topLeft.y, world.width * pixelsPerUnit, world.height * pixelsPerUnit};

@@ -18,6 +18,11 @@ struct Camera2D {
     // A world point in viewport pixels.
     Vector2 WorldToScreen(Vector2 world) const;
     Vector2 ScreenToWorld(Vector2 screen) const;
+    // The ray through a viewport pixel into the world: the view looks down on the map's plane along +z,
+    // so the ray starts in front of every object (at VIEW_ORIGIN_Z) above the pixel's world point and
+    // points along +z with unit length.
+    Ray ScreenPointToRay(Vector2 screen) const;
+    static constexpr float VIEW_ORIGIN_Z = -1000.0f;
     // The pixel rectangle of a world rectangle (lower-left corner and size in world units).
     PixelRect WorldRectToScreen(const Rect& world) const;
 

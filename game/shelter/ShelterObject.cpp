@@ -9,18 +9,13 @@
 
 namespace Shelter {
 
-namespace {
-
-// Degrees in [0, 360): -45 is 315, 360 is 0.
-float NormalizedDegrees(float degrees) {
+float ShelterObject::NormalizedDegrees(float degrees) {
     float wrapped = std::fmod(degrees, 360.0f);
     if (wrapped < 0.0f) {
         wrapped += 360.0f;
     }
     return wrapped >= 360.0f ? 0.0f : wrapped;
 }
-
-}  // namespace
 
 void ShelterObject::Initialize(const Data::ShelterObjectData& data) {
     objectId = data.ObjectId();

@@ -38,6 +38,9 @@ public:
     // Interactable and within interactionDistance of the player (3D distance).
     bool CanInteract(const Engine::Scene::GameObject& player) const;
 
+    // Degrees in [0, 360): -45 is 315, 360 is 0.
+    static float NormalizedDegrees(float degrees);
+
     virtual void ApplyState(const std::string& stateJson);
     virtual std::string GetCurrentState() const;
     virtual void Interact(Engine::Scene::GameObject& player);

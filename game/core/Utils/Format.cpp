@@ -422,4 +422,8 @@ std::string FormatWith(std::string_view format, std::span<const FormatArg> args)
     return out;
 }
 
+std::string PositionText(Engine::Vector3 position) {
+    return Format("({0:F2}, {1:F2}, {2:F2})", position.x, position.y, position.z);
+}
+
 }  // namespace Utils

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/core/Math.h"
+
 #include <array>
 #include <concepts>
 #include <cstdint>
@@ -77,5 +79,8 @@ template <typename T>
 std::string ToText(const T& value) {
     return Format("{0}", value);
 }
+
+// A position as log lines write it: "(1.00, -2.50, 0.00)", two decimals per coordinate.
+std::string PositionText(Engine::Vector3 position);
 
 }  // namespace Utils

@@ -31,6 +31,7 @@
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/shelter/ShelterCatalog.h"
 #include "game/shelter/ShelterObject.h"
+#include "game/shelter/ShelterObjectPlacement.h"
 
 #include <exception>
 
@@ -43,10 +44,6 @@ using Logging::Logger;
 
 constexpr const char* SHELTER_LOCATION_TYPE = "shelter";
 constexpr const char* LOCAL_PLAYER_LAYER = "LocalPlayer";
-
-std::string Describe(Engine::Vector3 position) {
-    return Utils::Format("({0:F2}, {1:F2}, {2:F2})", position.x, position.y, position.z);
-}
 
 }  // namespace
 
@@ -88,6 +85,7 @@ Engine::Async::Task<void> ShelterBootLoader::Initialize() {
     co_await LoadShelterMapAsync();
     SpawnPlayer();
     FindUIControllers();
+    SubscribeToPlacement();
     co_await LoadShelterStateAsync();
     Logger::Info("Убежище готово", TAG);
 }
@@ -159,9 +157,9 @@ Engine::Async::Task<void> ShelterBootLoader::LoadMapBehindScreenAsync(std::strin
     if (auto* root = map.Get()) {
         if (GameObject* point = Maps::MapObjectFinder::FindRandomSpawnPoint(root)) {
             mapSpawnPosition = point->transform().Position();
-            Logger::Info(
-                Utils::Format("Spawn point из карты: {0} @ {1}", point->Name(), Describe(*mapSpawnPosition)),
-                TAG);
+            Logger::Info(Utils::Format("Spawn point из карты: {0} @ {1}", point->Name(),
+                                       Utils::PositionText(*mapSpawnPosition)),
+                         TAG);
         }
     }
     status("Готово");
@@ -207,7 +205,7 @@ void ShelterBootLoader::SpawnPlayer() {
             Events::PlayerSpawnedEvent{"local_player", Engine::Vector2(position.x, position.y), true,
                                        Engine::Scene::Ref<Engine::Scene::Transform>(player->transform())});
     }
-    Logger::Debug("Игрок заспавнен в позиции " + Describe(position), TAG);
+    Logger::Debug("Игрок заспавнен в позиции " + Utils::PositionText(position), TAG);
 }
 
 void ShelterBootLoader::InjectSpawned(GameObject& player) {
@@ -232,6 +230,38 @@ void ShelterBootLoader::FindUIControllers() {
             screen->gameObject().SetActive(false);
         }
     }
+}
+
+void ShelterBootLoader::SubscribeToPlacement() {
+    if (auto* placement = shelterObjectPlacement.Get(); placement != nullptr && placementSubscription == 0) {
+        placementSubscription =
+            placement->OnObjectPlaced.Subscribe([this](std::shared_ptr<Data::ShelterObjectData> record) {
+                OnShelterObjectPlaced(std::move(record));
+            });
+    }
+}
+
+void ShelterBootLoader::StartShelterObjectPlacement(const std::string& catalogId) {
+    auto* placement = shelterObjectPlacement.Get();
+    const Shelter::ShelterCatalog* catalog = shelterCatalog.Get();
+    if (placement == nullptr || catalog == nullptr) {
+        Logger::Warning("Система размещения убежища недоступна", TAG);
+        return;
+    }
+    if (const auto item = catalog->GetItem(catalogId)) {
+        placement->StartPlacement(catalogId, item->prefab);
+    } else {
+        Logger::Error("Объект не найден в каталоге: " + catalogId, TAG);
+    }
+}
+
+void ShelterBootLoader::OnShelterObjectPlaced(std::shared_ptr<Data::ShelterObjectData> shelterData) {
+    if (!shelterData) {
+        return;
+    }
+    Logger::Info("Объект размещен в убежище: " + shelterData->CatalogId(), TAG);
+    placedShelterRecords.push_back(std::move(shelterData));
+    Engine::Async::Forget(SaveShelterStateAsync(), "ShelterBootLoader save");
 }
 
 void ShelterBootLoader::Update() {
@@ -290,7 +320,7 @@ Engine::Async::Task<void> ShelterBootLoader::LoadShelterStateAsync() {
             if (auto* player = playerInstance.Get()) {
                 const Engine::Vector3 position(saved.x, saved.y, 0.0f);
                 player->transform().SetPosition(position);
-                Logger::Debug("Игрок восстановлен на позиции: " + Describe(position), TAG);
+                Logger::Debug("Игрок восстановлен на позиции: " + Utils::PositionText(position), TAG);
             }
         }
         InstantiateShelterObjects(progress->ShelterObjects());
@@ -379,6 +409,7 @@ Engine::Async::Task<void> ShelterBootLoader::SaveShelterStateAsync() {
             }
         }
         records.insert(records.end(), keptShelterRecords.begin(), keptShelterRecords.end());
+        records.insert(records.end(), placedShelterRecords.begin(), placedShelterRecords.end());
         const std::size_t written = records.size();
         const std::shared_ptr<Data::PlayerProgress> progress = progressService->PlayerProgress();
         progress->SetShelterObjects(std::move(records));
@@ -410,6 +441,10 @@ void ShelterBootLoader::OnApplicationQuit() {
 
 void ShelterBootLoader::OnDestroy() {
     UnsubscribeMatchmaking();
+    if (auto* placement = shelterObjectPlacement.Get(); placement != nullptr && placementSubscription != 0) {
+        placement->OnObjectPlaced.Unsubscribe(placementSubscription);
+    }
+    placementSubscription = 0;
     if (auto* player = playerInstance.Get()) {
         Engine::Scene::Object::Destroy(*player);
     }

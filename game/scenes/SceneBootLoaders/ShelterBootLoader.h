@@ -42,6 +42,7 @@ class IEventBus;
 namespace Shelter {
 class ShelterCatalog;
 class ShelterObject;
+class ShelterObjectPlacement;
 }  // namespace Shelter
 namespace Ui::Inventory {
 class InventoryScreenController;
@@ -79,6 +80,8 @@ public:
     std::string playerPrefab = Characters::PLAYER_TEMPLATE_NAME;
     Engine::Scene::Ref<Engine::Scene::Transform> spawnPoint;
     Engine::Scene::Ref<Shelter::ShelterCatalog> shelterCatalog;
+    // The building placement; what it places is kept and saved at once.
+    Engine::Scene::Ref<Shelter::ShelterObjectPlacement> shelterObjectPlacement;
     // Parent of the restored shelter objects.
     Engine::Scene::Ref<Engine::Scene::Transform> shelterObjectsContainer;
     // False sends every raid entry to the fixed raid map modal instead of the matchmaking.
@@ -90,6 +93,11 @@ public:
     const Engine::Async::Task<void>& RaidEntry() const { return raidEntry; }
 
     void ShowRaidModal();
+    // Starts placing the catalog item of that id, with a warning without placement or catalog and an
+    // error for an id the catalog does not hold.
+    void StartShelterObjectPlacement(const std::string& catalogId);
+    // A placement's record: kept (every later save writes it after the restored objects) and saved.
+    void OnShelterObjectPlaced(std::shared_ptr<Data::ShelterObjectData> shelterData);
     void ShowQuestModal(Ui::Quest::QuestModalController::QuestInfo quest);
 
     // Loads the progress document and applies it: the player's saved position, then the saved
@@ -101,8 +109,9 @@ public:
     // item or template) are kept as they are and written back by every save.
     void InstantiateShelterObjects(std::vector<std::shared_ptr<Data::ShelterObjectData>> shelterObjects);
     // Writes the player's position and the shelter's records (the restored objects as they stand,
-    // then the records kept aside) into the held document and saves it; completes once the outcome
-    // is logged. Does nothing, with a warning, before a restore has applied a stored document.
+    // the records kept aside, then the placed ones in the order of placement) into the held document and
+    // saves it; completes once the outcome is logged. Does nothing, with a warning, before a restore has
+    // applied a stored document.
     Engine::Async::Task<void> SaveShelterStateAsync();
 
     const std::vector<Engine::Scene::Ref<Shelter::ShelterObject>>& InstantiatedShelterObjects() const {
@@ -133,6 +142,7 @@ private:
     void SpawnPlayer();
     void InjectSpawned(Engine::Scene::GameObject& player);
     void FindUIControllers();
+    void SubscribeToPlacement();
     Shelter::ShelterObject* CreateShelterObject(const Data::ShelterObjectData& record,
                                                 Engine::Scene::Transform& parent);
 
@@ -166,6 +176,9 @@ private:
     std::vector<Engine::Scene::Ref<Shelter::ShelterObject>> instantiatedShelterObjects;
     // Records of the document that have no object in the scene, in document order.
     std::vector<std::shared_ptr<Data::ShelterObjectData>> keptShelterRecords;
+    // Records reported by placements since the scene started, in the order of placement.
+    std::vector<std::shared_ptr<Data::ShelterObjectData>> placedShelterRecords;
+    std::size_t placementSubscription = 0;
     // A restore has applied a document read from storage.
     bool isShelterRestored = false;
 

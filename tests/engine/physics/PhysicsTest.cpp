@@ -164,6 +164,66 @@ TEST_F(PhysicsTest, LayersNamedAndIgnoredPairsPassThrough) {
 
 // Without a harness: the objects of a runtime go before its physics worlds, so colliders and bodies
 // still find their world while they are destroyed.
+// The ray and sphere queries see the flat colliders as standing in their object's z plane.
+TEST_F(PhysicsTest, RayFromAboveHitsTheNearestColliderOfTheMaskedLayersWhereItMeetsItsPlane) {
+    GameObject& ground = GameObject::Create("ground");
+    ground.AddComponent<BoxCollider2D>().SetSize({20.0f, 20.0f});
+    GameObject& raised = GameObject::Create("raised");
+    raised.transform().SetPosition({3.0f, 0.0f, -2.0f});
+    raised.SetLayer(5);
+    raised.AddComponent<BoxCollider2D>().SetIsTrigger(true);
+    harness.Step();
+
+    const Engine::Ray down{{3.2f, 0.1f, -10.0f}, {0.0f, 0.0f, 1.0f}};
+    const auto all = Physics2D::Raycast(down, 1000.0f, Physics2D::ALL_LAYERS);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(&all->collider->gameObject(), &raised) << "the trigger in front is met first";
+    EXPECT_FLOAT_EQ(all->distance, 8.0f);
+    EXPECT_EQ(all->point, Engine::Vector3(3.2f, 0.1f, -2.0f));
+
+    const auto defaultOnly = Physics2D::Raycast(down, 1000.0f, 1u);
+    ASSERT_TRUE(defaultOnly.has_value());
+    EXPECT_EQ(&defaultOnly->collider->gameObject(), &ground);
+    EXPECT_EQ(defaultOnly->point, Engine::Vector3(3.2f, 0.1f, 0.0f));
+
+    EXPECT_FALSE(Physics2D::Raycast(down, 5.0f, Physics2D::ALL_LAYERS)) << "beyond the length";
+    EXPECT_FALSE(Physics2D::Raycast({{30.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 1.0f}}, 1000.0f, 1u))
+        << "off the map";
+    EXPECT_FALSE(Physics2D::Raycast({{0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 1.0f}}, 1000.0f, 1u)) << "behind";
+    EXPECT_FALSE(Physics2D::Raycast({{0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}}, 1000.0f, 1u)) << "parallel";
+
+    ground.GetComponent<BoxCollider2D>()->SetEnabled(false);
+    EXPECT_FALSE(Physics2D::Raycast(down, 1000.0f, 1u)) << "a disabled collider is not hit";
+}
+
+TEST_F(PhysicsTest, SphereOverlapFindsTriggersAndSolidsItsCutTouches) {
+    GameObject& box = GameObject::Create("box");
+    box.transform().SetPosition({2.0f, 0.0f});
+    box.AddComponent<BoxCollider2D>().SetIsTrigger(true);  // spans x 1.5 .. 2.5
+    GameObject& disc = GameObject::Create("disc");
+    disc.transform().SetPosition({0.0f, 3.0f, 0.4f});
+    disc.AddComponent<CircleCollider2D>().SetRadius(0.25f);
+    harness.Step();
+
+    auto names = [](const std::vector<Engine::Physics::Collider2D*>& colliders) {
+        std::vector<std::string> result;
+        for (const auto* collider : colliders) {
+            result.push_back(collider->gameObject().Name());
+        }
+        return result;
+    };
+    EXPECT_EQ(names(Physics2D::OverlapSphere({1.1f, 0.0f, 0.0f}, 0.5f, 1u)), std::vector<std::string>{"box"});
+    EXPECT_TRUE(Physics2D::OverlapSphere({0.9f, 0.0f, 0.0f}, 0.5f, 1u).empty());
+    // 0.3 above the box's plane the cut of a 0.5 sphere is a 0.4 disc.
+    EXPECT_EQ(names(Physics2D::OverlapSphere({1.15f, 0.0f, 0.3f}, 0.5f, 1u)),
+              std::vector<std::string>{"box"});
+    EXPECT_TRUE(Physics2D::OverlapSphere({1.05f, 0.0f, 0.3f}, 0.5f, 1u).empty());
+    EXPECT_EQ(names(Physics2D::OverlapSphere({0.0f, 2.5f, 0.0f}, 0.5f, 1u)),
+              std::vector<std::string>{"disc"});
+    EXPECT_TRUE(Physics2D::OverlapSphere({0.0f, 3.0f, -0.2f}, 0.5f, 1u).empty()) << "0.6 from its plane";
+    EXPECT_TRUE(Physics2D::OverlapSphere({1.1f, 0.0f, 0.0f}, 0.5f, 1u << 3).empty()) << "another layer";
+}
+
 TEST(PhysicsRuntimeTest, ObjectsWithBodiesGoBeforeTheWorldWhenTheRuntimeEnds) {
     {
         Engine::Runtime runtime;

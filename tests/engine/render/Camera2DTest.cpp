@@ -69,3 +69,18 @@ TEST(Camera2DSnap, GridPointsLandOnWholePixelsForEvenAndOddViewports) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Camera2DRay, RayThroughAPixelLooksDownOnItsWorldPoint) {
+    const Camera2D camera = View({5.0f, 2.0f}, 100, 60, 10.0f);
+    // The viewport's top-left pixel shows the world point 5 units left and 3 up of the centre.
+    const Engine::Ray ray = camera.ScreenPointToRay({0.0f, 0.0f});
+    EXPECT_EQ(ray.origin.XY(), Vector2(0.0f, 5.0f));
+    EXPECT_LT(ray.origin.z, 0.0f);
+    EXPECT_EQ(ray.direction, Engine::Vector3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(camera.ScreenPointToRay({50.0f, 30.0f}).GetPoint(-Camera2D::VIEW_ORIGIN_Z),
+              Engine::Vector3(5.0f, 2.0f, 0.0f));
+}
+
+}  // namespace

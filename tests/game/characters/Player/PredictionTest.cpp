@@ -231,6 +231,20 @@ TEST_F(SmallHistory, KeepsOnlyTheNewestEntries) {
     EXPECT_EQ(history.front().sequenceNumber, player->CurrentSequenceNumber() - 4);
 }
 
+class BinaryInputs : public Prediction {
+    std::string AppConfigText() const override {
+        return R"({"network": {"useBinaryProtocol": true}, "clientInterpolation": {"sendInterval": 0.1}})";
+    }
+};
+
+TEST_F(BinaryInputs, AreHandedOverForTheBinaryLayout) {
+    Run(0.5);
+    ASSERT_FALSE(nakama->sentInputs.empty());
+    for (const auto& sent : nakama->sentInputs) {
+        EXPECT_TRUE(sent.useBinaryProtocol);
+    }
+}
+
 class BrokenTickRate : public Prediction {
     // No send interval of its own: the interval comes from the tick rate.
     std::string AppConfigText() const override { return R"({"network": {"tickRate": 0}})"; }

@@ -1,0 +1,182 @@
+// Building placement in the shelter, end to end: the real composition headless against the devserver,
+// the panel key, a canvas item button, the pointer over the ground and E to turn; the save reaches the
+// game server's storage, and a fresh run of the client on the same data folder restores the building
+// and the player where they were.
+#include "engine/canvasui/Button.h"
+#include "engine/canvasui/CanvasPass.h"
+#include "engine/canvasui/Text.h"
+#include "engine/core/Console.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Keyboard.h"
+#include "engine/input/Mouse.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera2D.h"
+#include "engine/render/Window.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+#include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
+#include "game/screens/Camera/PixelPerfectCamera.h"
+#include "game/screens/Camera/WorldView.h"
+#include "game/shelter/ShelterObject.h"
+#include "game/shelter/ShelterObjectPlacement.h"
+#include "game/shelter/ShelterPlacementUIController.h"
+#include "tests/e2e/ClientFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using E2eTest::ClientRun;
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::Input::Key;
+
+// A free spot of the shelter's ground south-west of the spawn point (20, -16), away from the paths
+// the map's triggers stand on; the placement snaps it to (16, -19).
+constexpr Vector2 TARGET{16.3f, -19.4f};
+const Vector3 PLACED{16.0f, -19.0f, 0.0f};
+constexpr const char* BUILDING = "building_workbench";
+
+class ShelterPlacementFlow : public E2eTest::ClientFlow {
+protected:
+    // Into the shelter from the sign-in (first run) or straight from the hub (a later run), with a
+    // virtual keyboard and mouse.
+    SceneBootLoaders::ShelterBootLoader* EnterShelter(ClientRun& client) {
+        keyboard = &Engine::Input::InputSystem::AddDevice<Engine::Input::Keyboard>("Keyboard");
+        mouse = &Engine::Input::InputSystem::AddDevice<Engine::Input::Mouse>("Mouse");
+        EXPECT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest") || client.Shows("hub-root"); }));
+        if (client.Shows("btn-guest")) {
+            EXPECT_TRUE(driver.Click("btn-guest"));
+        }
+        EXPECT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));
+        client.RunUntil([] { return false; }, 30);  // the hub's progress load
+        EXPECT_TRUE(driver.Click("btn-start-game")) << driver.LastError();
+        SceneBootLoaders::ShelterBootLoader* boot = nullptr;
+        const std::size_t readyBefore = console.Count("Убежище готово");
+        EXPECT_TRUE(client.RunUntil([&] {
+            boot = Engine::Scene::Object::FindObjectOfType<SceneBootLoaders::ShelterBootLoader>();
+            return boot != nullptr && console.Count("Убежище готово") > readyBefore;
+        })) << "the shelter never became ready";
+        return boot;
+    }
+    void Press(ClientRun& client, Key key) {
+        keyboard->QueueKey(key, true);
+        client.RunUntil([] { return false; }, 2);
+        keyboard->QueueKey(key, false);
+        client.RunUntil([] { return false; }, 2);
+    }
+    // The pointer over a world point as the shelter's camera shows it.
+    void PointAt(ClientRun& client, Vector2 world) {
+        const auto* camera = Engine::Scene::Object::FindObjectOfType<Ui::Control::PixelPerfectCamera>();
+        ASSERT_NE(camera, nullptr);
+        const Engine::Render::Camera2D view =
+            camera->View(Engine::Platform::Screen::Width(), Engine::Platform::Screen::Height());
+        mouse->QueueValue("position", view.WorldToScreen(world));
+        client.RunUntil([] { return false; }, 2);
+    }
+    void LeftClick(ClientRun& client) {
+        mouse->QueueValue("leftButton", 1.0f);
+        client.RunUntil([] { return false; }, 1);
+        mouse->QueueValue("leftButton", 0.0f);
+        client.RunUntil([] { return false; }, 1);
+    }
+    static Engine::CanvasUi::Button* CanvasButton(const std::string& name) {
+        for (auto* button : Engine::Scene::Object::FindObjectsOfType<Engine::CanvasUi::Button>()) {
+            if (button->gameObject().Name() == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    // The frame as the game draws it: the world, the canvas, then the markup UI.
+    void Screenshot(const std::string& name) {
+        Engine::Render::Window& window = driver.GetWindow();
+        driver.Runtime().Update();
+        window.BeginFrame({0.06f, 0.07f, 0.09f, 1.0f});
+        EXPECT_GT(Ui::Control::DrawWorld(window.GetRenderer()), 0u) << "no world drawn";
+        Engine::CanvasUi::CanvasPass::Draw(window.GetRenderer());
+        driver.Runtime().Render();
+        window.Present();
+        EXPECT_TRUE(window.SaveScreenshot(ClientFlow::Screenshot(name).string()));
+    }
+
+    Engine::ConsoleCapture console;
+    Engine::Input::Keyboard* keyboard = nullptr;
+    Engine::Input::Mouse* mouse = nullptr;
+};
+
+TEST_F(ShelterPlacementFlow, ShelterBuildingPlacedWithThePanelIsSavedAndRestoredByTheNextRun) {
+    Vector3 playerAtSave;
+    {
+        ClientRun client(driver, data, Environment());
+        SceneBootLoaders::ShelterBootLoader* boot = EnterShelter(client);
+        ASSERT_NE(boot, nullptr);
+        ASSERT_NE(boot->PlayerInstance(), nullptr);
+        // A step away from the spawn point, so that the restored position tells itself apart.
+        keyboard->QueueKey(Key::D, true);
+        client.RunUntil([] { return false; }, 40);
+        keyboard->QueueKey(Key::D, false);
+        client.RunUntil([] { return false; }, 10);
+
+        auto* panel = Engine::Scene::Object::FindObjectOfType<Shelter::ShelterPlacementUIController>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->IsShown());
+        Press(client, Key::B);
+        ASSERT_TRUE(panel->IsShown()) << "B opens the panel";
+        Engine::CanvasUi::Button* item = CanvasButton(std::string("object-") + BUILDING);
+        ASSERT_NE(item, nullptr) << "no button for the workbench";
+        const auto* caption = item->gameObject().GetComponentInChildren<Engine::CanvasUi::Text>();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->GetText(), "Верстак ($150)");
+        ASSERT_TRUE(item->Click());
+
+        auto* placement = Engine::Scene::Object::FindObjectOfType<Shelter::ShelterObjectPlacement>();
+        ASSERT_NE(placement, nullptr);
+        ASSERT_TRUE(placement->IsPlacing());
+        PointAt(client, TARGET);
+        ASSERT_NE(placement->CurrentPreview(), nullptr);
+        EXPECT_EQ(placement->CurrentPreview()->transform().Position(), PLACED) << "snapped to the grid";
+        Press(client, Key::E);
+        EXPECT_FLOAT_EQ(placement->CurrentPreview()->transform().Rotation(), 45.0f);
+        Screenshot("shelter-placement-preview");
+
+        playerAtSave = boot->PlayerInstance()->transform().Position();
+        LeftClick(client);
+        EXPECT_FALSE(placement->IsPlacing());
+        ASSERT_TRUE(client.RunUntil([&] { return console.Contains("Убежище сохранено: 1 объектов"); }, 3000))
+            << "the placement was not saved";
+        Press(client, Key::B);
+        EXPECT_FALSE(panel->IsShown()) << "B hides the shown panel again";
+        client.RunUntil([] { return false; }, 5);
+        Screenshot("shelter-placed-building");
+    }
+    const auto writes = GameServerPaths();
+    EXPECT_NE(std::find(writes.begin(), writes.end(), "PUT /v2/storage"), writes.end());
+
+    // A new run of the client: a fresh world and composition on the same data folder and servers.
+    console.Clear();
+    ClientRun second(driver, data, Environment());
+    SceneBootLoaders::ShelterBootLoader* boot = EnterShelter(second);
+    ASSERT_NE(boot, nullptr);
+    EXPECT_TRUE(console.Contains("Загружено 1 объектов убежища"));
+    const auto& restored = boot->InstantiatedShelterObjects();
+    ASSERT_EQ(restored.size(), 1u);
+    const Shelter::ShelterObject* building = restored[0].Get();
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->CatalogId(), BUILDING);
+    EXPECT_EQ(building->ObjectType(), "building");
+    EXPECT_FALSE(building->ObjectId().empty());
+    EXPECT_EQ(building->transform().Position(), PLACED);
+    EXPECT_FLOAT_EQ(building->transform().Rotation(), 45.0f);
+    const Vector3 player = boot->PlayerInstance()->transform().Position();
+    EXPECT_NEAR(player.x, playerAtSave.x, 0.01f);
+    EXPECT_NEAR(player.y, playerAtSave.y, 0.01f);
+    EXPECT_GT(std::abs(player.x - 20.0f), 0.2f) << "the player stands where it was saved, not at the spawn";
+}
+
+}  // namespace
