@@ -35,21 +35,20 @@ function(project_apply_settings target)
     endif()
 endfunction()
 
-# project_library(<name> [CONVERSION_WARNINGS] SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# project_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Headers live beside the sources; the repository root is the include root, so a header is included
 # by its path: #include "engine/async/Task.h".
-# CONVERSION_WARNINGS turns on -Wconversion for the library's own sources: a library takes it once it
-# compiles clean, and keeps it, so implicit narrowing (integer width, float to int, double to float)
-# stays explicit there. It covers the library's sources, not its headers as other targets include them.
 function(project_library name)
-    cmake_parse_arguments(ARG "CONVERSION_WARNINGS" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     set_property(GLOBAL APPEND PROPERTY PROJECT_TARGETS ${name})
     if(ARG_SOURCES)
         add_library(${name} STATIC ${ARG_SOURCES})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
         project_apply_settings(${name})
-        if(ARG_CONVERSION_WARNINGS)
+        # The engine's libraries keep narrowing conversions explicit. GCC's set only: clang's
+        # -Wconversion also holds the sign conversions, which the engine does not keep out yet.
+        if(name MATCHES "^engine_" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${name} PRIVATE -Wconversion)
         endif()
     else()

@@ -268,6 +268,10 @@ void GameServer::ClearRequestLog() {
     }
 }
 
+std::vector<std::string> GameServer::StoredValues(const std::string& collection, const std::string& key) {
+    return impl->OnIoThread([&] { return impl->context->storage.ValuesAt(collection, key); });
+}
+
 void GameServer::WriteSystemObject(const std::string& collection, const std::string& key,
                                    const std::string& value, int permissionRead) {
     impl->OnIoThread([&] {

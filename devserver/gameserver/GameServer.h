@@ -58,6 +58,8 @@ public:
     void AddServerWall(ServerWall wall);
     std::vector<RequestRecord> RequestLog() const;
     void ClearRequestLog();
+    // The stored value of every owner's object under collection and key, in owner order.
+    std::vector<std::string> StoredValues(const std::string& collection, const std::string& key);
     // Writes a storage object owned by the system user (the owner of a read that names none).
     void WriteSystemObject(const std::string& collection, const std::string& key, const std::string& value,
                            int permissionRead = 2);

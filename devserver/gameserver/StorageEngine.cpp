@@ -91,6 +91,17 @@ std::vector<StorageObject> StorageEngine::Read(const std::string& callerUserId,
     return found;
 }
 
+std::vector<std::string> StorageEngine::ValuesAt(const std::string& collection,
+                                                 const std::string& key) const {
+    std::vector<std::string> values;
+    for (const auto& [address, object] : objects) {
+        if (std::get<0>(address) == collection && std::get<1>(address) == key) {
+            values.push_back(object.value);
+        }
+    }
+    return values;
+}
+
 std::variant<StorageList, ApiError> StorageEngine::List(const std::string& callerUserId,
                                                         const std::string& collection,
                                                         const std::optional<std::string>& ownerId, int limit,

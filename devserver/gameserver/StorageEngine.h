@@ -57,6 +57,9 @@ public:
                                              const std::optional<std::string>& ownerId, int limit,
                                              const std::string& cursor) const;
 
+    // The value of every owner's object under collection and key, in owner order (for tests).
+    std::vector<std::string> ValuesAt(const std::string& collection, const std::string& key) const;
+
     // A write with the server's own authority (no permission or version checks), for any owner.
     // Throws std::invalid_argument when value is not a JSON object.
     void WriteAsServer(const std::string& ownerId, const std::string& collection, const std::string& key,

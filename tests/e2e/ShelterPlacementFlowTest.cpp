@@ -2,6 +2,7 @@
 // the panel key, a canvas item button, the pointer over the ground and E to turn; the save reaches the
 // game server's storage, and a fresh run of the client on the same data folder restores the building
 // and the player where they were.
+#include "engine/async/Task.h"
 #include "engine/canvasui/Button.h"
 #include "engine/canvasui/CanvasPass.h"
 #include "engine/canvasui/Text.h"
@@ -22,11 +23,16 @@
 #include "game/shelter/ShelterObjectPlacement.h"
 #include "game/shelter/ShelterPlacementUIController.h"
 #include "tests/e2e/ClientFlow.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -46,7 +52,9 @@ class ShelterPlacementFlow : public E2eTest::ClientFlow {
 protected:
     // Into the shelter from the sign-in (first run) or straight from the hub (a later run), with a
     // virtual keyboard and mouse.
-    SceneBootLoaders::ShelterBootLoader* EnterShelter(ClientRun& client) {
+    // beforeStart runs once the hub has loaded the progress, just before the start button.
+    SceneBootLoaders::ShelterBootLoader* EnterShelter(ClientRun& client,
+                                                      const std::function<void()>& beforeStart = {}) {
         keyboard = &Engine::Input::InputSystem::AddDevice<Engine::Input::Keyboard>("Keyboard");
         mouse = &Engine::Input::InputSystem::AddDevice<Engine::Input::Mouse>("Mouse");
         EXPECT_TRUE(client.RunUntil([&] { return client.Shows("btn-guest") || client.Shows("hub-root"); }));
@@ -55,14 +63,29 @@ protected:
         }
         EXPECT_TRUE(client.RunUntil([&] { return client.Shows("hub-root"); }));
         client.RunUntil([] { return false; }, 30);  // the hub's progress load
+        if (beforeStart) {
+            beforeStart();
+        }
         EXPECT_TRUE(driver.Click("btn-start-game")) << driver.LastError();
         SceneBootLoaders::ShelterBootLoader* boot = nullptr;
         const std::size_t readyBefore = console.Count("Убежище готово");
-        EXPECT_TRUE(client.RunUntil([&] {
-            boot = Engine::Scene::Object::FindObjectOfType<SceneBootLoaders::ShelterBootLoader>();
-            return boot != nullptr && console.Count("Убежище готово") > readyBefore;
-        })) << "the shelter never became ready";
+        EXPECT_TRUE(client.RunUntil(
+            [&] {
+                boot = Engine::Scene::Object::FindObjectOfType<SceneBootLoaders::ShelterBootLoader>();
+                return boot != nullptr && console.Count("Убежище готово") > readyBefore;
+            },
+            40000))
+            << "the shelter never became ready";
         return boot;
+    }
+    // B, the workbench's button, the pointer over the target and a left click.
+    void PlaceWorkbench(ClientRun& client) {
+        Press(client, Key::B);
+        Engine::CanvasUi::Button* item = CanvasButton(std::string("object-") + BUILDING);
+        ASSERT_NE(item, nullptr) << "no button for the workbench";
+        ASSERT_TRUE(item->Click());
+        PointAt(client, TARGET);
+        LeftClick(client);
     }
     void Press(ClientRun& client, Key key) {
         keyboard->QueueKey(key, true);
@@ -178,5 +201,93 @@ TEST_F(ShelterPlacementFlow, ShelterBuildingPlacedWithThePanelIsSavedAndRestored
     EXPECT_NEAR(player.y, playerAtSave.y, 0.01f);
     EXPECT_GT(std::abs(player.x - 20.0f), 0.2f) << "the player stands where it was saved, not at the spawn";
 }
+
+// Saves asked for one right after the other (a placement's and a force-save, say) reach storage one at
+// a time, and the state asked for last is what storage keeps.
+TEST_F(ShelterPlacementFlow, ShelterSavesAskedForInQuickSuccessionLeaveTheLaterStateStored) {
+    ClientRun client(driver, data, Environment());
+    SceneBootLoaders::ShelterBootLoader* boot = EnterShelter(client);
+    ASSERT_NE(boot, nullptr);
+    Engine::Scene::GameObject* player = boot->PlayerInstance();
+    ASSERT_NE(player, nullptr);
+    const std::size_t savedBefore = console.Count("Убежище сохранено");
+    // Each save takes the player's position when it is asked for.
+    player->transform().SetPosition({12.0f, -10.0f, 0.0f});
+    Engine::Async::Forget(boot->SaveShelterStateAsync(), "first save");
+    player->transform().SetPosition({14.0f, -12.0f, 0.0f});
+    Engine::Async::Forget(boot->SaveShelterStateAsync(), "second save");
+    ASSERT_TRUE(client.RunUntil([&] { return console.Count("Убежище сохранено") >= savedBefore + 2; }, 3000));
+
+    const std::vector<std::string> stored = gameServer->StoredValues("player_progress", "main_progress");
+    ASSERT_EQ(stored.size(), 1u);
+    const nlohmann::json document = nlohmann::json::parse(stored[0]);
+    EXPECT_FLOAT_EQ(document.at("lastShelterPosition").at("x").get<float>(), 14.0f);
+    EXPECT_FLOAT_EQ(document.at("lastShelterPosition").at("y").get<float>(), -12.0f);
+}
+
+// The restore's read of the progress fails; pausing, placing and quitting afterwards must leave the
+// stored document exactly as it was.
+struct LoadFault {
+    std::string name;
+    std::function<void(Devserver::GameServer&)> apply;
+};
+
+void PrintTo(const LoadFault& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class ShelterPlacementAfterFailedLoad : public ShelterPlacementFlow,
+                                        public ::testing::WithParamInterface<LoadFault> {};
+
+TEST_P(ShelterPlacementAfterFailedLoad, ShelterWritesNothingOverTheStoredProgress) {
+    {
+        ClientRun first(driver, data, Environment());
+        ASSERT_NE(EnterShelter(first), nullptr);
+        PlaceWorkbench(first);
+        ASSERT_TRUE(first.RunUntil([&] { return console.Contains("Убежище сохранено: 1 объектов"); }, 3000));
+    }
+    const std::vector<std::string> stored = gameServer->StoredValues("player_progress", "main_progress");
+    ASSERT_EQ(stored.size(), 1u);
+
+    ClientRun client(driver, data, Environment());
+    SceneBootLoaders::ShelterBootLoader* boot =
+        EnterShelter(client, [this] { GetParam().apply(*gameServer); });
+    ASSERT_NE(boot, nullptr);
+    gameServer->ClearFaults();
+    gameServer->SetResponseDelay(std::chrono::milliseconds(0));
+    gameServer->ClearRequestLog();
+    EXPECT_TRUE(console.Contains("Прогресс не загружен") || console.Contains("Ошибка загрузки убежища"));
+
+    client.harness->Loop().SetPaused(true);
+    client.RunUntil([] { return false; }, 5);
+    client.harness->Loop().SetPaused(false);
+    PlaceWorkbench(client);
+    client.harness->Loop().RequestQuit();
+    client.RunUntil([] { return false; }, 60);
+
+    // The pause, the placement and the quit each asked for a save, and each was refused.
+    EXPECT_GE(console.Count("Убежище не восстановлено — сохранение пропущено"), 3u);
+    EXPECT_EQ(gameServer->StoredValues("player_progress", "main_progress"), stored);
+    for (const std::string& request : GameServerPaths()) {
+        EXPECT_EQ(request.rfind("PUT /v2/storage", 0), std::string::npos) << "a write reached the server";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ShelterPlacementAfterFailedLoad,
+                         ::testing::Values(LoadFault{"ServerError",
+                                                     [](Devserver::GameServer& server) {
+                                                         server.SetFault("/v2/storage", 503, "{}");
+                                                     }},
+                                           LoadFault{"MalformedBody",
+                                                     [](Devserver::GameServer& server) {
+                                                         server.SetFault("/v2/storage", 200,
+                                                                         "{\"objects\": [tru");
+                                                     }},
+                                           LoadFault{"TimeOut",
+                                                     [](Devserver::GameServer& server) {
+                                                         server.SetResponseDelay(
+                                                             std::chrono::milliseconds(10500));
+                                                     }}),
+                         TestSupport::ByName());
 
 }  // namespace

@@ -242,6 +242,20 @@ TEST_F(ShelterOverlays, QuestModalShowsTheQuestAndReplacesItOnTheNextOne) {
     EXPECT_EQ(LabelTexts("rewards-list"), std::vector<std::string>{"20 XP"});
 }
 
+TEST_F(ShelterOverlays, QuestModalLongNameWrapsClearOfTheCloseButton) {
+    auto& modal = MakeScreen<QuestModalController>("QuestModal");
+    QuestModalController::QuestInfo quest = IronOre();
+    quest.name = "Добыча железной руды на нижних уровнях";
+    modal.SetQuest(quest);
+    driver.Layout();
+
+    const auto name = driver.PixelBounds("quest-name");
+    const auto close = driver.PixelBounds("quest-close");
+    EXPECT_LE(name.Right(), close.x) << "the name runs under the close button";
+    EXPECT_FLOAT_EQ(close.width, close.height) << "the close button was squeezed";
+    EXPECT_GT(name.height, driver.PixelBounds("quest-type").height * 2.0f) << "the name did not wrap";
+}
+
 TEST_F(ShelterOverlays, QuestModalAcceptReportsTheLastQuestEvenAfterReshowing) {
     auto& modal = MakeScreen<QuestModalController>("QuestModal");
     std::vector<std::string> accepted;
