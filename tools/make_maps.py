@@ -354,6 +354,15 @@ def shelter():
     m.write("csv")
 
 
+def loot(m, places):
+    """Loot containers: a crate tile under a one-tile object whose name is the container's id in the
+    match ("loot_crate_N"; a name beginning with "locked_" is a locked one that needs a key)."""
+    for i, (x, y, locked) in enumerate(places, 1):
+        m.set("decor", x, y, CRATE)
+        name = f"locked_crate_{i}" if locked else f"loot_crate_{i}"
+        m.add(name, x, y, 1, 1, properties={"container_id": name})
+
+
 def forest(slug, ground, trees, seed, encoding):
     m = MapBuilder(slug, 64, 48, ground, seed)
     m.scatter("ground", [GRASS2, DARK_GRASS, FLOWERS] if ground == GRASS else [DARK_GRASS, GRASS2], 400)
@@ -366,6 +375,7 @@ def forest(slug, ground, trees, seed, encoding):
     for i, (x, y) in enumerate([(6, 22), (6, 26), (58, 22), (58, 26)], 1):
         m.add(f"spawn_player_{i}", x, y, point=True)
     m.add("raid_exit", 60, 22, 2, 4)
+    loot(m, [(10, 21, False), (30, 25, False), (46, 18, True)])
     for x in range(60, 62):
         for y in range(22, 26):
             m.set("ground", x, y, EXIT)
@@ -391,6 +401,7 @@ def mine():
     for i, (x, y) in enumerate([(6, 38), (6, 42), (40, 38)], 1):
         m.add(f"spawn_player_{i}", x, y, point=True)
     m.add("raid_exit", 44, 38, 2, 4)
+    loot(m, [(9, 39, False), (30, 41, False), (40, 30, True)])
     m.write("csv", infinite=True)
 
 
@@ -402,6 +413,7 @@ def field():
     m.add("camera_bounds", 0, 0, 48, 32)
     m.add("spawn_player_1", 4, 15, point=True)
     m.add("spawn_player_2", 6, 17, point=True)
+    loot(m, [(12, 15, False), (30, 10, False)])
     m.write("gzip")
 
 

@@ -93,10 +93,13 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
                            ToByte(options.tint.b));
     const Uint8 alpha = ToByte(options.tint.a);
     SDL_SetTextureAlphaMod(sdlTexture, alpha);
-    SDL_SetTextureBlendMode(sdlTexture,
-                            (texture.Handle().opaque || options.opaque) && alpha == SDL_ALPHA_OPAQUE
-                                ? SDL_BLENDMODE_NONE
-                                : SDL_BLENDMODE_BLEND);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (options.additive) {
+        blend = SDL_BLENDMODE_ADD;
+    } else if ((texture.Handle().opaque || options.opaque) && alpha == SDL_ALPHA_OPAQUE) {
+        blend = SDL_BLENDMODE_NONE;
+    }
+    SDL_SetTextureBlendMode(sdlTexture, blend);
     SDL_Rect source{};
     if (options.source) {
         source = {static_cast<int>(std::lround(options.source->x)),

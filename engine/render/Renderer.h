@@ -29,6 +29,9 @@ struct DrawOptions {
     bool flipY = false;
     // The caller knows every pixel drawn is opaque: at full alpha it is copied rather than blended.
     bool opaque = false;
+    // Adds the tinted colour, weighted by its alpha, to what is there (lights and glows); the
+    // destination's alpha is kept.
+    bool additive = false;
 };
 
 // Draws into the window's frame or into an offscreen target. Coordinates are output pixels of the

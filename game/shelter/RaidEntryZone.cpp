@@ -46,6 +46,9 @@ void RaidEntryZone::Start() {
         source.SetLoop(true);
         audioSource = &source;
     }
+    if (auto* light = zoneLight.Get()) {
+        light->SetColor(zoneColor);
+    }
     Logger::Debug("RaidEntryZone инициализирован: " + raidName + " (" + difficulty + ")", TAG);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audioscene/AudioSource.h"
 #include "engine/core/Math.h"
+#include "engine/lights2d/Light2D.h"
 #include "engine/particles2d/ParticleSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -41,10 +42,11 @@ public:
     std::string difficulty = "easy";
     // Items the location asks for; informative only, never checked.
     std::vector<std::string> requiredItems;
-    // Presentation while the player is inside: a particle effect, a light tinted with zoneColor and a
-    // looping ambient sound at audioVolume. Each is optional and skipped when absent.
+    // Presentation: a particle effect while the player is inside, a light that takes zoneColor before
+    // the first frame, and a looping ambient sound at audioVolume while the player is inside. Each is
+    // optional and skipped when absent.
     Engine::Scene::Ref<Engine::Particles2D::ParticleSystem> zoneEffect;
-    Engine::Scene::Ref<Engine::Scene::GameObject> zoneLight;
+    Engine::Scene::Ref<Engine::Lights2D::Light2D> zoneLight;
     Engine::Color zoneColor{0.0f, 1.0f, 1.0f, 1.0f};
     std::shared_ptr<const Engine::Audio::AudioClip> zoneAmbientSound;
     float audioVolume = 0.5f;

@@ -1,6 +1,7 @@
 #include "game/shelter/RaidZonePresentation.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/lights2d/Light2D.h"
 #include "engine/particles2d/ParticleSystem.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/render/Image.h"
@@ -12,6 +13,7 @@
 #include "game/shelter/RaidEntryZone.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Shelter {
@@ -42,6 +44,25 @@ void RaidZonePresentation::Dress(RaidEntryZone& zone) {
         const auto file = Engine::Ui::UiResources::FileFor(AMBIENT_SOUND, ".wav");
         zone.zoneAmbientSound = Engine::Audio::AudioClip::LoadFromFile(file.string());
     }
+    // The light and the effect cover the zone's trigger: a map object's box lies off its corner.
+    Engine::Vector2 centre{0.0f, 0.0f};
+    Engine::Vector2 size{1.25f, 1.25f};  // without a box: a small area round the object
+    if (const auto* box = zone.GetComponent<Engine::Physics::BoxCollider2D>()) {
+        centre = box->Offset();
+        size = box->Size();
+    }
+    if (!zone.zoneLight) {
+        auto& lightObject = Engine::Scene::GameObject::Create("ZoneLight", &zone.transform());
+        lightObject.transform().SetLocalPosition({centre.x, centre.y, 0.0f});
+        auto& light = lightObject.AddComponent<Engine::Lights2D::Light2D>();
+        Engine::Lights::PointLightDef def;
+        def.color = zone.zoneColor;
+        def.intensity = LIGHT_INTENSITY;
+        def.radius = 0.6f * std::hypot(size.x, size.y);
+        light.Light().SetDef(def);
+        light.SetSortingOrder(LIGHT_SORTING_ORDER);
+        zone.zoneLight = Engine::Scene::Ref<Engine::Lights2D::Light2D>(&light);
+    }
     if (zone.zoneEffect) {
         return;
     }
@@ -49,13 +70,7 @@ void RaidZonePresentation::Dress(RaidEntryZone& zone) {
     if (sprite == nullptr) {
         return;
     }
-    // The effect covers the zone's trigger: a map object's box lies off its corner.
-    Engine::Vector2 centre{0.0f, 0.0f};
-    float radius = 0.5f;
-    if (const auto* box = zone.GetComponent<Engine::Physics::BoxCollider2D>()) {
-        centre = box->Offset();
-        radius = 0.4f * std::min(box->Size().x, box->Size().y);
-    }
+    const float radius = 0.4f * std::min(size.x, size.y);
     auto& effectObject = Engine::Scene::GameObject::Create("ZoneEffect", &zone.transform());
     effectObject.transform().SetLocalPosition({centre.x, centre.y, 0.0f});
     auto& effect = effectObject.AddComponent<Engine::Particles2D::ParticleSystem>();

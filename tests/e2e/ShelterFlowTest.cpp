@@ -6,6 +6,7 @@
 #include "engine/core/Console.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
+#include "engine/lights2d/Light2D.h"
 #include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
@@ -16,6 +17,7 @@
 #include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "game/screens/Quest/QuestModalController.h"
 #include "game/screens/Raid/RaidModalController.h"
+#include "game/shelter/RaidEntryZone.h"
 #include "tests/e2e/ClientFlow.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,19 @@ TEST_F(ShelterFlow, ShelterPlayerStopsAtTheFenceAndARaidEntryZoneOpensAndClosesI
     // South out of the zone: the modal closes.
     ASSERT_TRUE(Walk(client, Key::S, [&] { return !RaidModalShown(); }));
     EXPECT_LT(Position(*boot).y, -6.0f + PLAYER_RADIUS);
+
+    // Just outside, the zone's light glows in its colour over the ground beside the player.
+    Shelter::RaidEntryZone* zone = nullptr;
+    for (auto* candidate : Engine::Scene::Object::FindObjectsOfType<Shelter::RaidEntryZone>()) {
+        if (candidate->LocationSlug() == "raid_field") {
+            zone = candidate;
+        }
+    }
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(zone->zoneLight);
+    ShelterScreenshot("shelter-lit-raid-entry-zone");
+    EXPECT_TRUE(zone->zoneLight->IsVisible());
+    EXPECT_EQ(zone->zoneLight->GetColor(), zone->zoneColor);
 }
 
 TEST_F(ShelterFlow, ShelterQuestBoardOpensWithUseAndTabTogglesTheInventory) {

@@ -1,6 +1,7 @@
 // The shelter's map binding, raid entry zones and Use triggers, with the real player walking a small
 // map built in the test: physics and input run each frame, the overlays render headless.
 #include "engine/l10n/LocalizationSettings.h"
+#include "engine/lights2d/Light2D.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/CompositeCollider2D.h"
@@ -568,6 +569,48 @@ TEST_F(LocationBinding, ZonePlaysItsAmbientLoopAndEffectOnlyWhileThePlayerIsInsi
     zone->SetActive(false);
     EXPECT_FALSE(sound.IsPlaying());
     EXPECT_FALSE(effect.IsPlaying());
+}
+
+// ---- Light ----
+
+TEST_F(LocationBinding, MapMadeZoneGetsALightOverItsBoxThatTakesTheZonesColourWhenItStarts) {
+    GameObject& objects = GameObject::Create("objects", &grid->transform());
+    GameObject& entry = MapObject(objects, "raid_entry_birch_grove", {4, -2}, {2, 2});
+    PublishMap();
+    auto* zone = entry.GetComponent<Shelter::RaidEntryZone>();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(zone->zoneLight);
+    const auto& light = *zone->zoneLight;
+    const Vector3 centre = light.transform().Position();
+    EXPECT_FLOAT_EQ(centre.x, 5.0f);  // the box's centre, not the object's corner
+    EXPECT_FLOAT_EQ(centre.y, -1.0f);
+    EXPECT_GT(light.Light().Def().radius, 1.0f);  // reaches the box's edges
+
+    // A colour given after the dressing is what the light shows once the zone has started.
+    const Engine::Color amber{1.0f, 0.6f, 0.1f, 1.0f};
+    zone->zoneColor = amber;
+    harness.Step();
+    EXPECT_EQ(light.GetColor(), amber);
+}
+
+TEST_F(LocationBinding, HandPlacedZoneTintsItsDesignersLightAndLeavesOtherLightsAlone) {
+    GameObject& lamps = GameObject::Create("Lamps");
+    auto& designersLight =
+        GameObject::Create("ZoneLamp", &lamps.transform()).AddComponent<Engine::Lights2D::Light2D>();
+    auto& otherLight =
+        GameObject::Create("StreetLamp", &lamps.transform()).AddComponent<Engine::Lights2D::Light2D>();
+    const Engine::Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    designersLight.SetColor(white);
+    otherLight.SetColor(white);
+    GameObject& zoneObject = GameObject::Create("HandPlacedZone");
+    zoneObject.SetActive(false);
+    auto& zone = zoneObject.AddComponent<Shelter::RaidEntryZone>();
+    zone.zoneLight = Engine::Scene::Ref<Engine::Lights2D::Light2D>(&designersLight);
+    zone.zoneColor = {1.0f, 0.0f, 0.2f, 1.0f};
+    zoneObject.SetActive(true);
+    harness.Step();
+    EXPECT_EQ(designersLight.GetColor(), zone.zoneColor);
+    EXPECT_EQ(otherLight.GetColor(), white);
 }
 
 }  // namespace
