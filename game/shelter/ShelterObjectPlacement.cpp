@@ -1,5 +1,6 @@
 #include "game/shelter/ShelterObjectPlacement.h"
 
+#include "engine/canvasui/CanvasPass.h"
 #include "engine/core/Console.h"
 #include "engine/input/Keyboard.h"
 #include "engine/input/Mouse.h"
@@ -51,6 +52,13 @@ void FitBox(Engine::Physics::BoxCollider2D& box, const GameObject& object) {
     const Engine::Vector2 size = sprite.WorldSize();
     box.SetSize(size);
     box.SetOffset({(0.5f - sprite.pivot.x) * size.x, (0.5f - sprite.pivot.y) * size.y});
+}
+
+// Whether the pointer is over the canvas UI (a panel button, say): its clicks belong to the UI, not to
+// the ground under it.
+bool PointerOverCanvas(const Mouse& mouse) {
+    const Engine::Vector2Int output{Engine::Platform::Screen::Width(), Engine::Platform::Screen::Height()};
+    return Engine::CanvasUi::CanvasPass::ObjectAt(mouse.Position(), output) != nullptr;
 }
 
 }  // namespace
@@ -163,7 +171,7 @@ void ShelterObjectPlacement::HandleInput() {
         CancelPlacement();
         return;
     }
-    if (ButtonPressed(Mouse::Button::Left)) {
+    if (ButtonPressed(Mouse::Button::Left) && !PointerOverCanvas(*Mouse::Current())) {
         if (const GameObject* preview = currentPreview.Get()) {
             const Engine::Vector3 position = preview->transform().Position();
             if (IsPositionValid(position)) {

@@ -23,7 +23,8 @@ namespace Shelter {
 
 // The placement mode of the shelter: a preview copy of a catalog item's template follows the pointer
 // over the ground (colliders on groundLayer), snapped to the grid in the map's plane and tinted by
-// whether the spot is free; the left mouse button places a copy there, Q and E turn the preview by
+// whether the spot is free; the left mouse button places a copy there (unless the pointer is over the
+// canvas UI, whose click it is), Q and E turn the preview by
 // 45 degrees, the right button or Escape cancel. The pointer, buttons and keys are polled each frame.
 // Disabling the component cancels. Main thread only.
 class ShelterObjectPlacement final : public Engine::Scene::Component {

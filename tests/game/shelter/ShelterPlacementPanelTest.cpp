@@ -1,18 +1,22 @@
 // The placement panel on its canvas and the shelter's scene controller, driven by the panel key and
 // by clicks on the canvas buttons.
 #include "engine/canvasui/Button.h"
+#include "engine/canvasui/RectTransform.h"
 #include "engine/canvasui/Text.h"
 #include "engine/core/Console.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
+#include "engine/input/Mouse.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/shelter/SceneController/ShelterSceneController.h"
 #include "game/shelter/ShelterCatalog.h"
+#include "game/shelter/ShelterObject.h"
 #include "game/shelter/ShelterObjectPlacement.h"
 #include "game/shelter/ShelterPlacementPanel.h"
 #include "game/shelter/ShelterPlacementUIController.h"
@@ -159,6 +163,30 @@ TEST_F(ShelterPanel, CancelButtonEndsThePlacementAndTheStatusFollowsIt) {
               "ShelterObjectPlacement: Ожидание\n"
               "RaidZoneManager: Не найден\n"
               "PlacementUI: Скрыт\n");
+}
+
+// A click on a panel button during a placement is the button's: nothing is placed under it.
+TEST_F(ShelterPanel, ClickOnThePanelPlacesNothingUnderIt) {
+    auto& mouse = Engine::Input::InputSystem::AddDevice<Engine::Input::Mouse>("Mouse");
+    GameObject& ground = GameObject::Create("Ground");
+    auto& box = ground.AddComponent<Engine::Physics::BoxCollider2D>();
+    box.SetSize({400.0f, 400.0f});
+    box.SetIsTrigger(true);
+    Press(Key::B);
+    ItemButton(0).Click();
+    const auto rect = Engine::CanvasUi::RectTransform::ScreenRectOf(
+        panel->cancelButton->gameObject(),
+        {Engine::Platform::Screen::Width(), Engine::Platform::Screen::Height()});
+    ASSERT_TRUE(rect.has_value());
+    mouse.QueueValue("position",
+                     Engine::Vector2(rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f));
+    harness.Step();
+    mouse.QueueValue("leftButton", 1.0f);
+    harness.Step();
+    mouse.QueueValue("leftButton", 0.0f);
+    harness.Step();
+    EXPECT_TRUE(placement->IsPlacing());
+    EXPECT_TRUE(Engine::Scene::Object::FindObjectsOfType<Shelter::ShelterObject>().empty());
 }
 
 TEST_F(ShelterPanel, ForceSaveWithoutTheBootOnlyWarns) {
