@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/async/Task.h"
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/Hub/IHubScreen.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,11 +30,13 @@ namespace Ui::Hub {
 // by a click anywhere else, the season card, the coin counter and three news cards. Start enters the
 // shelter (after preparing a fresh progress document for a new player); logout returns to the main
 // menu scene. Main thread only.
-class HubScreenController final : public ScreenController {
+class HubScreenController final : public ScreenController, public IHubScreen {
 public:
     static constexpr const char* TAG = "HubScreen";
     static constexpr const char* HIDDEN_CLASS = "hidden";
     static constexpr const char* SHELTER_SCENE = "Shelter";
+    // The older road into a raid, from the menu's "menu-locations".
+    static constexpr const char* LOCATION_SELECT_SCENE = "LocationSelect";
     static constexpr const char* MAIN_MENU_SCENE = "MainMenu";
     // The start button's captions while the stored progress could not be read.
     static constexpr const char* LOAD_FAILED_TEXT = "ИГРАТЬ";
@@ -42,6 +45,8 @@ public:
     HubScreenController();
 
     void Inject(Engine::Di::Container& container) override;
+    void Show() override;
+    void Hide() override;
 
     void ToggleMenu();
     void CloseMenu();
@@ -69,6 +74,7 @@ private:
     void OnStartGame();
     void OnMenuProfile();
     void OnMenuSettings();
+    void OnMenuLocations();
     Engine::Async::Task<void> OnMenuLogout();
     Engine::Async::Task<void> RefreshStartButtonAsync();
     void SetStartCaptions(const std::string& text, const std::string& subtitle);
@@ -92,6 +98,7 @@ private:
     std::shared_ptr<Engine::Ui::VisualElement> newsList;
     std::shared_ptr<Engine::Ui::VisualElement> menuProfile;
     std::shared_ptr<Engine::Ui::VisualElement> menuSettings;
+    std::shared_ptr<Engine::Ui::VisualElement> menuLocations;
     std::shared_ptr<Engine::Ui::VisualElement> menuLogout;
 
     bool isMenuOpen = false;
