@@ -9,6 +9,8 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/NakamaClient.h"
 #include "engine/net/NakamaSocket.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/MemoryCredentialBackend.h"
 #include "engine/render/Window.h"
@@ -145,23 +147,30 @@ protected:
             << "the shelter loaded another map than its own";
     }
 
-    // The location's entry zone of the shelter's map asks for that raid, as the player's walking into
-    // it does; the modal offers it and its start button launches it.
+    // Walking into the location's entry zone offers that raid in the modal; its start button launches
+    // it. The player is put in the middle of the zone's trigger (a map rectangle's collider sits at an
+    // offset); a dynamic body keeps its own pose, so it is made again where the transform now is.
     void EnterThroughTheEntryZone(ClientRun& client, const std::string& slug) {
         Shelter::RaidEntryZone* zone = nullptr;
         for (auto* candidate : Object::FindObjectsOfType<Shelter::RaidEntryZone>()) {
             zone = candidate->LocationSlug() == slug ? candidate : zone;
         }
         ASSERT_NE(zone, nullptr) << "the shelter's map has no entry zone for " << slug;
-        client.harness->Project().Resolve<Services::IEventBus>()->Publish(
-            Events::RaidEntryRequestedEvent{zone->LocationSlug(), zone->RaidName(), zone->Difficulty()});
+        auto* player = Shelter()->PlayerInstance()->GetComponent<Characters::Player::PlayerController>();
+        ASSERT_NE(player, nullptr);
+        const Engine::Vector3 at = zone->transform().Position();
+        const auto* trigger = zone->GetComponent<Engine::Physics::Collider2D>();
+        const Engine::Vector2 offset = trigger != nullptr ? trigger->Offset() : Engine::Vector2();
+        player->SetPosition(Engine::Vector2(at.x + offset.x, at.y + offset.y));
+        if (auto* body = player->GetComponent<Engine::Physics::Rigidbody2D>()) {
+            body->SetEnabled(false);
+            body->SetEnabled(true);
+        }
         ASSERT_TRUE(client.RunUntil([&] { return client.Shows("btn-raid-start"); }, 300))
             << "the entry zone's request did not open the raid modal";
         EXPECT_TRUE(client.Shows("map-" + slug));
-        // The modal's start, as its button raises it for the selected (the only) location.
-        auto* modal = Object::FindObjectOfType<Ui::Raid::RaidModalController>();
-        ASSERT_NE(modal, nullptr);
-        modal->OnRaidStarted.Invoke(slug);
+        client.RunUntil([] { return false; }, 3);
+        ASSERT_TRUE(driver.Click("btn-raid-start"));
     }
 
     Engine::ConsoleCapture console;
@@ -293,8 +302,7 @@ TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBac
         << "the container's contents never showed";
     EXPECT_EQ(driver.Text("container-title"), "Контейнер");
     EXPECT_TRUE(WorldScreenshot(client, "raid-loot-container"));
-    // What the item's take button asks for.
-    container->TakeItem("loot_crate_1_item_1");
+    ASSERT_TRUE(driver.Click("take-loot_crate_1_item_1"));
     ASSERT_TRUE(client.RunUntil([&] { return driver.Text("take-loot_crate_1_item_1") == "Забрано"; }, 600))
         << "the server never confirmed the item as taken";
     ASSERT_TRUE(driver.Click("btn-close-container"));

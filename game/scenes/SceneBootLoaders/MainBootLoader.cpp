@@ -16,9 +16,9 @@
 #include "game/core/Services/IConfigService.h"
 #include "game/core/Utils/Format.h"
 #include "game/maps/interfaces/IMapLoaderService.h"
-#include "game/screens/Auth/AuthScreenController.h"
-#include "game/screens/Hub/HubScreenController.h"
-#include "game/screens/Status/ConnectionErrorScreen.h"
+#include "game/screens/Auth/IAuthScreen.h"
+#include "game/screens/Hub/IHubScreen.h"
+#include "game/screens/Status/IConnectionErrorScreen.h"
 
 #include <exception>
 #include <optional>
@@ -41,11 +41,11 @@ void MainBootLoader::Inject(Engine::Di::Container& container) {
 
 void MainBootLoader::Start() {
     Engine::Platform::Screen::SetSleepTimeout(Engine::Platform::Screen::NEVER_SLEEP);
-    authScreen = FindObjectOfType<Ui::Auth::AuthScreenController>(true);
-    hubScreen = FindObjectOfType<Ui::Hub::HubScreenController>(true);
-    connectionErrorScreen = FindObjectOfType<Ui::Status::ConnectionErrorScreen>(true);
+    authScreen = FindObjectOfType<Ui::Auth::IAuthScreen>(true);
+    hubScreen = FindObjectOfType<Ui::Hub::IHubScreen>(true);
+    connectionErrorScreen = FindObjectOfType<Ui::Status::IConnectionErrorScreen>(true);
     if (auto* hub = hubScreen.Get()) {
-        hub->gameObject().SetActive(false);
+        hub->Hide();
     }
     if (eventBus) {
         eventBus->Subscribe(Services::EventHandler<Events::GameServerConnectionLostEvent>::Of(
@@ -105,8 +105,8 @@ Engine::Async::Task<void> MainBootLoader::AuthenticateMetaserver() {
     Logger::Debug("Метасервер: токен отсутствует, показываем экран авторизации", TAG);
     Engine::Async::CompletionSource<void> signedIn;
     // Stays subscribed, as the screen may raise it again; a second completion changes nothing.
-    screen->OnAuthSuccess.Subscribe([signedIn] { signedIn.SetResult(); });
-    screen->gameObject().SetActive(true);
+    screen->SubscribeAuthSuccess([signedIn] { signedIn.SetResult(); });
+    screen->Show();
     co_await signedIn.GetTask();
     Logger::Info(
         "Метасервер: авторизация завершена (userId=" + metaserverService->UserId().value_or("") + ")", TAG);
@@ -197,7 +197,7 @@ Engine::Async::Task<void> MainBootLoader::CheckContentUpdates() {
 void MainBootLoader::ShowHub() {
     Logger::Info("Показываем главное меню", TAG);
     if (auto* hub = hubScreen.Get()) {
-        hub->gameObject().SetActive(true);
+        hub->Show();
     } else {
         Logger::Warning("HubScreenController не найден на сцене", TAG);
     }
@@ -216,7 +216,7 @@ void MainBootLoader::OnConnectionLost(const Events::GameServerConnectionLostEven
 
 void MainBootLoader::ShowGameServerFailure() {
     if (auto* notice = connectionErrorScreen.Get()) {
-        notice->gameObject().SetActive(true);
+        notice->Show();
     }
 }
 

@@ -23,13 +23,13 @@ struct GameServerConnectionLostEvent;
 }
 
 namespace Ui::Auth {
-class AuthScreenController;
+class IAuthScreen;
 }
 namespace Ui::Hub {
-class HubScreenController;
+class IHubScreen;
 }
 namespace Ui::Status {
-class ConnectionErrorScreen;
+class IConnectionErrorScreen;
 }
 
 namespace SceneBootLoaders {
@@ -76,9 +76,9 @@ private:
     std::shared_ptr<Interfaces::IThemeService> themeService;
     std::shared_ptr<Services::IEventBus> eventBus;
 
-    Engine::Scene::Ref<Ui::Auth::AuthScreenController> authScreen;
-    Engine::Scene::Ref<Ui::Hub::HubScreenController> hubScreen;
-    Engine::Scene::Ref<Ui::Status::ConnectionErrorScreen> connectionErrorScreen;
+    Engine::Scene::Ref<Ui::Auth::IAuthScreen> authScreen;
+    Engine::Scene::Ref<Ui::Hub::IHubScreen> hubScreen;
+    Engine::Scene::Ref<Ui::Status::IConnectionErrorScreen> connectionErrorScreen;
     Engine::Async::Task<void> sequence;
 };
 

@@ -57,6 +57,14 @@ void AuthScreenController::Inject(Engine::Di::Container& container) {
     themeService = container.TryResolve<Interfaces::IThemeService>();
 }
 
+void AuthScreenController::Show() {
+    gameObject().SetActive(true);
+}
+
+void AuthScreenController::SubscribeAuthSuccess(std::function<void()> handler) {
+    OnAuthSuccess.Subscribe(std::move(handler));
+}
+
 void AuthScreenController::Bind() {
     LookUpElements();
     SetThemedBackground(authBg, themeService.get(), "auth");

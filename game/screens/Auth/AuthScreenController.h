@@ -2,8 +2,10 @@
 #include "engine/async/Task.h"
 #include "engine/l10n/LocalizedString.h"
 #include "engine/ui/Action.h"
+#include "game/screens/Auth/IAuthScreen.h"
 #include "game/screens/Common/ScreenController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +29,7 @@ namespace Ui::Auth {
 // flight the four submit buttons are disabled; a failure shows the server's message or a localized
 // fallback with the class "status-error" and enables them again; a success hides the screen's object
 // and then raises OnAuthSuccess. Main thread only.
-class AuthScreenController final : public ScreenController {
+class AuthScreenController final : public ScreenController, public IAuthScreen {
 public:
     static constexpr const char* TAG = "AuthScreen";
     static constexpr const char* STATUS_ERROR_CLASS = "status-error";
@@ -42,6 +44,8 @@ public:
     Engine::Ui::Action<> OnAuthSuccess;
 
     void Inject(Engine::Di::Container& container) override;
+    void Show() override;
+    void SubscribeAuthSuccess(std::function<void()> handler) override;
 
     void ShowMainPanel();
     void ShowRegisterPanel();

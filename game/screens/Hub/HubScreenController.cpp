@@ -51,6 +51,14 @@ void HubScreenController::Inject(Engine::Di::Container& container) {
     playerProgressService = container.TryResolve<Interfaces::IPlayerProgressService>();
 }
 
+void HubScreenController::Show() {
+    gameObject().SetActive(true);
+}
+
+void HubScreenController::Hide() {
+    gameObject().SetActive(false);
+}
+
 void HubScreenController::Bind() {
     LookUpElements();
     SetThemedBackground(hubBg, themeService.get(), "hub");

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/async/Task.h"
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/Hub/IHubScreen.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ namespace Ui::Hub {
 // by a click anywhere else, the season card, the coin counter and three news cards. Start enters the
 // shelter (after preparing a fresh progress document for a new player); logout returns to the main
 // menu scene. Main thread only.
-class HubScreenController final : public ScreenController {
+class HubScreenController final : public ScreenController, public IHubScreen {
 public:
     static constexpr const char* TAG = "HubScreen";
     static constexpr const char* HIDDEN_CLASS = "hidden";
@@ -42,6 +43,8 @@ public:
     HubScreenController();
 
     void Inject(Engine::Di::Container& container) override;
+    void Show() override;
+    void Hide() override;
 
     void ToggleMenu();
     void CloseMenu();

@@ -20,6 +20,10 @@ void ConnectionErrorScreen::Inject(Engine::Di::Container& container) {
     themeService = container.TryResolve<Interfaces::IThemeService>();
 }
 
+void ConnectionErrorScreen::Show() {
+    gameObject().SetActive(true);
+}
+
 void ConnectionErrorScreen::Bind() {
     SetThemedBackground(Find("connection-error-bg"), themeService.get(), "auth");
     if (!Find("connection-error")) {
