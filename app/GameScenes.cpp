@@ -1,6 +1,7 @@
 #include "app/GameScenes.h"
 
 #include "app/StartSceneLoader.h"
+#include "engine/core/Console.h"
 #include "engine/di/Container.h"
 #include "engine/input/InputSystem.h"
 #include "engine/l10n/LocaleSelectors.h"
@@ -10,12 +11,18 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/tiled/MapTemplate.h"
+#include "engine/tiled/TmxImporter.h"
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateService.h"
+#include "game/characters/LocalNPC/NpcPatrol.h"
+#include "game/characters/LocalNPC/NpcTemplates.h"
 #include "game/characters/Player/CharacterTemplates.h"
 #include "game/core/Logging/Logger.h"
 #include "game/maps/Binding/LocationGameplayController.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
+#include "game/scenes/SceneBootLoaders/FieldRaidExit.h"
 #include "game/scenes/SceneBootLoaders/MainBootLoader.h"
 #include "game/scenes/SceneBootLoaders/RaidBootLoader.h"
 #include "game/scenes/SceneBootLoaders/RaidOfflineBootLoader.h"
@@ -37,9 +44,12 @@
 #include "game/screens/Overlays/SettingsOverlayController.h"
 #include "game/screens/Quest/QuestModalController.h"
 #include "game/screens/Raid/ContainerViewController.h"
+#include "game/screens/Raid/LocationSelectController.h"
 #include "game/screens/Raid/RaidModalController.h"
+#include "game/screens/Raid/RaidResultsController.h"
 #include "game/screens/Responsive/ResponsiveUiManager.h"
 #include "game/screens/Status/ConnectionErrorScreen.h"
+#include "game/shelter/RaidZoneManager.h"
 #include "game/shelter/SceneController/ShelterSceneController.h"
 #include "game/shelter/ShelterCatalog.h"
 #include "game/shelter/ShelterContent.h"
@@ -48,8 +58,15 @@
 #include "game/shelter/ShelterPlacementUIController.h"
 #include "game/shelter/Triggers/ShelterMapTriggers.h"
 
+#include <cstdint>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace App {
 namespace {
@@ -69,7 +86,7 @@ constexpr int MENU_SORTING_ORDER = 20;
 
 // The camera rig of a map scene: the follow controller on the rig, the follow camera with the
 // pixel-perfect camera and its zoom on a child, which follows the local player once it is spawned.
-void AddCameraRig(Engine::Scene::Scene& scene) {
+Engine::Scene::GameObject& AddCameraRig(Engine::Scene::Scene& scene) {
     Engine::Scene::GameObject& rig = scene.CreateGameObject("CameraRig");
     auto& follow = rig.AddComponent<Ui::Control::CameraFollowController>();
     Engine::Scene::GameObject& camera = scene.CreateGameObject("FollowCamera");
@@ -78,6 +95,7 @@ void AddCameraRig(Engine::Scene::Scene& scene) {
     auto& pixelCamera = camera.AddComponent<Ui::Control::PixelPerfectCamera>();
     camera.AddComponent<Ui::Control::PixelPerfectCameraZoom>().SetCamera(&pixelCamera);
     follow.SetVirtualCamera(&followCamera);
+    return rig;
 }
 
 // The pause menu listens for its action from the start: its object is active, its overlay closed.
@@ -126,6 +144,8 @@ void AddShelterMapBinding(Engine::Scene::Scene& scene) {
     Engine::Scene::GameObject& object = scene.CreateGameObject("LocationGameplay");
     object.AddComponent<Maps::LocationGameplayController>();
     object.AddComponent<Interactable::ShelterMapTriggers>();
+    // Kept across loads once made; a later shelter's manager gives way to it.
+    scene.CreateGameObject("RaidZoneManager").AddComponent<Shelter::RaidZoneManager>();
 }
 
 // Binds a raid's map when it is placed: camera bounds and walls.
@@ -165,6 +185,76 @@ void BuildRaidOffline(Engine::Scene::Scene& scene) {
     boot.playerSpawnManager = &spawner;
 }
 
+constexpr const char* FIELD_MAP_FILE = "raid_field/raid_field.tmx";
+
+// The "Field" scene's own map, shown until (or unless) the location's map is loaded over it: the
+// shipped field map, read from the content folder, on an object named "Field".
+void AddFieldBuiltInMap(Engine::Scene::Scene& scene) {
+    const std::filesystem::path maps = Engine::Ui::UiResources::Root() / "maps";
+    const auto resolver = [maps](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
+        std::ifstream file(maps / path, std::ios::binary);
+        if (!file) {
+            return std::nullopt;
+        }
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
+    };
+    Engine::Scene::GameObject& field = scene.CreateGameObject(GameScenes::FIELD);
+    const auto text = resolver(FIELD_MAP_FILE);
+    if (!text) {
+        Engine::Console::Warning(std::string("Встроенная карта поля не найдена: ") + FIELD_MAP_FILE);
+        return;
+    }
+    try {
+        auto imported = std::make_shared<Engine::Tiled::ImportResult>(Engine::Tiled::ImportMap(
+            std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), resolver, {},
+            "field"));
+        auto tiles = std::make_shared<Engine::Tiled::MapTiles>(
+            Engine::Tiled::BuildMapTiles(imported->map, resolver, imported->errors));
+        Engine::Scene::SceneManager::Instance().Instantiate(Engine::Tiled::MakeMapTemplate(imported, tiles),
+                                                            &field.transform());
+    } catch (const std::exception& error) {
+        Engine::Console::Warning(std::string("Встроенная карта поля не загружена: ") + error.what());
+    }
+}
+
+// Troopers on the field, placed beside its map (they stay when the location's map replaces it): one
+// patrols a square, one stands and looks around.
+void AddTroopers(Engine::Scene::Scene& scene) {
+    auto& scenes = Engine::Scene::SceneManager::Instance();
+    Engine::Scene::GameObject& group = scene.CreateGameObject("Troopers");
+    if (auto* patrol = scenes.Instantiate(Characters::LocalNPC::TROOPER_TEMPLATE_NAME, {20, -12, 0},
+                                          &group.transform())) {
+        patrol->AddComponent<Characters::LocalNPC::NpcPatrol>().patrolPoints = {
+            {20, -12}, {28, -12}, {28, -20}, {20, -20}};
+    }
+    if (auto* guard = scenes.Instantiate(Characters::LocalNPC::TROOPER_TEMPLATE_NAME, {24, -16, 0},
+                                         &group.transform())) {
+        guard->AddComponent<Characters::LocalNPC::NpcPatrol>().seed = 7;
+    }
+}
+
+// The location select screen on its own, shown from the start.
+void RegisterLocationSelectScene(Engine::Scene::SceneManager& scenes) {
+    scenes.RegisterScene(GameScenes::LOCATION_SELECT, [](Engine::Scene::Scene& scene) {
+        Engine::Scene::GameObject& object = scene.CreateGameObject("LocationSelect");
+        object.AddComponent<Ui::UIDocument>();
+        object.AddComponent<Ui::Raid::LocationSelectController>();
+    });
+}
+
+// The field of the location select road: its built-in map, troopers, a camera over the map's middle,
+// and its way out (Escape leaves the match and shows the raid's results).
+void RegisterFieldScene(Engine::Scene::SceneManager& scenes) {
+    scenes.RegisterScene(GameScenes::FIELD, [](Engine::Scene::Scene& scene) {
+        AddFieldBuiltInMap(scene);
+        AddTroopers(scene);
+        AddCameraRig(scene).transform().SetPosition({24.0f, -16.0f, 0.0f});
+        AddScreen<Ui::Raid::RaidResultsController>(scene, "RaidResults", OVERLAY_SORTING_ORDER);
+        scene.CreateGameObject("FieldRaidExit").AddComponent<SceneBootLoaders::FieldRaidExit>();
+    });
+}
+
 }  // namespace
 
 void GameScenes::Register(const SceneOptions& options) {
@@ -172,6 +262,7 @@ void GameScenes::Register(const SceneOptions& options) {
     // The player object the match's spawn manager and the scene boots instantiate, with its layers,
     // shots and weapon pickups.
     Characters::Player::RegisterCharacterTemplates(scenes);
+    Characters::LocalNPC::RegisterNpcTemplates(scenes);
     scenes.RegisterScene(FIRST_SCENE, [](Engine::Scene::Scene& scene) {
         scene.CreateGameObject("StartScript").AddComponent<StartSceneLoader>(FIRST_SCENE_DELAY);
     });
@@ -197,11 +288,17 @@ void GameScenes::Register(const SceneOptions& options) {
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
         AddShelterPlacement(scene, catalog, boot, options.developerWidgets);
         if (options.developerWidgets) {
-            Ui::DisplayData::DeveloperWidgets::AddTo(scene);
+            // Beside the scene controller's debug overlay, which holds the corner.
+            using Shelter::ShelterSceneController;
+            Ui::DisplayData::DeveloperWidgets::AddTo(
+                scene, ShelterSceneController::DEBUG_AREA_X + ShelterSceneController::DEBUG_AREA_WIDTH +
+                           Ui::DisplayData::DeveloperWidgets::PANEL_MARGIN);
         }
     });
     scenes.RegisterScene(RAID, BuildRaid);
     scenes.RegisterScene(RAID_OFFLINE, BuildRaidOffline);
+    RegisterLocationSelectScene(scenes);
+    RegisterFieldScene(scenes);
     // The responsive layout and the in-app update create themselves once the first scene has loaded
     // and stay across loads (later loads find them there and do nothing).
     Ui::Control::ResponsiveUiManager::InstallStartupHook();

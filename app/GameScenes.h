@@ -22,6 +22,9 @@ public:
     static constexpr const char* FIRST_SCENE = "Boot";
     static constexpr const char* MAIN_MENU = "MainMenu";
     static constexpr const char* SHELTER = "Shelter";
+    // The older road into a raid: the location select screen, then the field it leads to.
+    static constexpr const char* LOCATION_SELECT = "LocationSelect";
+    static constexpr const char* FIELD = "Field";
     static constexpr const char* RAID = "Raid";
     static constexpr const char* RAID_OFFLINE = "RaidOffline";
     // How long the first scene stays before the next one loads, in seconds of real time.

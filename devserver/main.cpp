@@ -5,11 +5,14 @@
 #include "devserver/gameserver/GameServer.h"
 #include "devserver/metaserver/Metaserver.h"
 
+#include <nlohmann/json.hpp>
+
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -189,6 +192,21 @@ void WaitForShutdown(int signals, bool watchStdin) {
     }
 }
 
+// The result the metaserver keeps for a raid its player left: a left match counts as an extraction,
+// a lost connection as a disconnection; this stand-in awards nothing.
+nlohmann::json RaidResultOfLeave(bool connectionLost) {
+    return {{"outcome", connectionLost ? "disconnected" : "extracted"},
+            {"kills", 0},
+            {"xp_gained", 0},
+            {"coins_gained", 0}};
+}
+
+// Clears the game server's way to the metaserver when it goes out of scope.
+struct KeeperReset {
+    std::atomic<Devserver::Meta::Metaserver*>& keeper;
+    ~KeeperReset() { keeper = nullptr; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +249,13 @@ int main(int argc, char** argv) {
         if (line->refreshLifetime) {
             gameSettings.refreshTokenLifetimeSeconds = *line->refreshLifetime;
         }
+        // The game server reports each raid left to the metaserver, which keeps its result.
+        std::atomic<Devserver::Meta::Metaserver*> resultsKeeper{nullptr};
+        gameSettings.onRaidLeft = [&resultsKeeper](const std::string& raidSessionId, bool connectionLost) {
+            if (Devserver::Meta::Metaserver* keeper = resultsKeeper.load()) {
+                keeper->RecordRaidResult(raidSessionId, RaidResultOfLeave(connectionLost));
+            }
+        };
         Devserver::GameServer gameServer(std::move(gameSettings));
         gameServer.Start();
 
@@ -243,6 +268,9 @@ int main(int argc, char** argv) {
             return gameServer.MatchIdFor(locationSlug);
         };
         Devserver::Meta::Metaserver metaserver(std::move(metaOptions));
+        resultsKeeper = &metaserver;
+        // Gone before the metaserver is (the game server may still report while unwinding).
+        const KeeperReset keeperReset{resultsKeeper};
         metaserver.Start();
 
         std::cout << "devserver metaserver=" << metaserver.Origin()

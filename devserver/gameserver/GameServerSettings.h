@@ -59,6 +59,10 @@ struct GameServerSettings {
     unsigned linkSeed = 1;
     // Walls every match has from its start.
     std::vector<ServerWall> serverWalls;
+    // Told of every player who leaves a match having joined it with a metaserver raid session
+    // ("session_id" in the join metadata): the session id and whether the connection was lost rather
+    // than the match left. Called on the server's I/O thread.
+    std::function<void(const std::string& raidSessionId, bool connectionLost)> onRaidLeft;
     // Where the server's log lines go; empty writes them to the engine console.
     std::function<void(std::string_view)> logSink;
 

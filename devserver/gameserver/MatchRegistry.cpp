@@ -27,6 +27,7 @@ std::shared_ptr<RaidMatch> MatchRegistry::ForLocation(const std::string& slug) {
     settings.useBinaryProtocol = configs.UseBinaryProtocol();
     settings.binaryLayout = configs.Binary();
     settings.walkingSpeed = configs.WalkingSpeed();
+    settings.onPlayerLeft = onPlayerLeft;
     settings.runningSpeed = configs.RunningSpeed();
     settings.walls = walls;
     if (const MapSettings* map = configs.MapFor(slug)) {

@@ -28,6 +28,9 @@ public:
     void AddWall(const ServerWall& wall);
     void StopAll();
 
+    // Handed to every match made from now on (see MatchSettings::onPlayerLeft).
+    std::function<void(const MatchPresence&, bool connectionLost)> onPlayerLeft;
+
 private:
     boost::asio::io_context& ioContext;
     const ConfigDocuments& configs;

@@ -147,12 +147,12 @@ std::optional<ApiError> RaidMatch::Join(const MatchPresence& presence, const std
     return std::nullopt;
 }
 
-bool RaidMatch::Leave(const std::string& sessionId) {
+bool RaidMatch::Leave(const std::string& sessionId, bool connectionLost) {
     const auto player = players.find(sessionId);
     if (player == players.end()) {
         return false;
     }
-    RemovePlayer(player);
+    RemovePlayer(player, connectionLost);
     return true;
 }
 
@@ -173,10 +173,13 @@ bool RaidMatch::HasSession(const std::string& sessionId) const {
     return players.count(sessionId) != 0;
 }
 
-void RaidMatch::RemovePlayer(std::map<std::string, PlayerState>::iterator player) {
+void RaidMatch::RemovePlayer(std::map<std::string, PlayerState>::iterator player, bool connectionLost) {
     const MatchPresence presence = player->second.presence;
     players.erase(player);
     log("player " + presence.userId + " left match " + settings.matchId);
+    if (settings.onPlayerLeft) {
+        settings.onPlayerLeft(presence, connectionLost);
+    }
     const std::string event = Envelopes::MatchPresenceEvent(
         settings.matchId, {}, {Envelopes::Presence(presence.userId, presence.sessionId, presence.username)});
     for (const auto& [id, member] : players) {

@@ -42,6 +42,8 @@ struct MatchSettings {
     std::vector<SpawnPosition> spawnPoints;
     // Walls only the server knows; a player stops at them as at the map's walls on the client.
     std::vector<ServerWall> walls;
+    // Called with the presence of each player who leaves, and whether its connection was lost.
+    std::function<void(const MatchPresence&, bool connectionLost)> onPlayerLeft;
 };
 
 // The authoritative match of one raid location. Every tick it applies the players' queued inputs with the
@@ -70,8 +72,9 @@ public:
     // member) and adds the player; or returns why the join is refused, having sent nothing.
     // The error carries a realtime error code (MATCH_JOIN_REJECTED), not a gRPC one.
     std::optional<ApiError> Join(const MatchPresence& presence, const std::string& cid);
-    // Removes one socket session's presence; false when it was not in the match.
-    bool Leave(const std::string& sessionId);
+    // Removes one socket session's presence (connectionLost: its socket went, rather than leaving);
+    // false when it was not in the match.
+    bool Leave(const std::string& sessionId, bool connectionLost = false);
     // Removes every presence of the user (a server-side leave); how many there were.
     int LeaveUser(const std::string& userId);
     bool HasSession(const std::string& sessionId) const;
@@ -112,7 +115,7 @@ private:
     std::optional<std::string> DeltaBody(std::int64_t timestamp) const;
     std::optional<std::string> SnapshotBody(std::int64_t timestamp) const;
     std::vector<PlayerView> Views() const;
-    void RemovePlayer(std::map<std::string, PlayerState>::iterator player);
+    void RemovePlayer(std::map<std::string, PlayerState>::iterator player, bool connectionLost = false);
     void ApplyInput(PlayerState& player);
     // The position reached by moving from (x, y) by (dx, dy), one axis after the other, each stopped at
     // the first server-only wall in its way (so a player slides along a wall).

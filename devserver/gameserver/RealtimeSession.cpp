@@ -367,7 +367,7 @@ void RealtimeSession::End() {
     // A lost connection leaves its matches as a leave does.
     for (const std::string& matchId : joinedMatches) {
         if (const auto match = context.matches.Find(matchId)) {
-            match->Leave(sessionId);
+            match->Leave(sessionId, true);
         }
     }
     joinedMatches.clear();

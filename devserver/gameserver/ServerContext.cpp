@@ -25,6 +25,14 @@ ServerContext::ServerContext(boost::asio::io_context& context, GameServerSetting
     for (const ServerWall& wall : settings.serverWalls) {
         matches.AddWall(wall);
     }
+    if (settings.onRaidLeft) {
+        matches.onPlayerLeft = [this](const MatchPresence& presence, bool connectionLost) {
+            const auto session = presence.metadata.find("session_id");
+            if (session != presence.metadata.end() && !session->second.empty()) {
+                settings.onRaidLeft(session->second, connectionLost);
+            }
+        };
+    }
 }
 
 void ServerContext::Log(std::string_view line) const {

@@ -2,10 +2,12 @@
 
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/RaidEntryDismissedEvent.h"
 #include "game/core/Events/RaidEntryRequestedEvent.h"
 #include "game/core/Logging/Logger.h"
+#include "game/shelter/RaidZoneManager.h"
 
 namespace Shelter {
 
@@ -63,6 +65,9 @@ void RaidEntryZone::OnTriggerEnter2D(Engine::Scene::GameObject& other) {
         return;
     }
     Logger::Warning("eventBus не инжектирован в RaidEntryZone, fallback на RaidZoneManager", TAG);
+    if (auto* manager = Engine::Scene::Object::FindObjectOfType<RaidZoneManager>()) {
+        manager->OnPlayerEnterRaidZone(this, &other);
+    }
 }
 
 void RaidEntryZone::OnTriggerExit2D(Engine::Scene::GameObject& other) {
@@ -73,6 +78,8 @@ void RaidEntryZone::OnTriggerExit2D(Engine::Scene::GameObject& other) {
     StopPresentation();
     if (eventBus) {
         eventBus->Publish(Events::RaidEntryDismissedEvent{locationSlug});
+    } else if (auto* manager = Engine::Scene::Object::FindObjectOfType<RaidZoneManager>()) {
+        manager->OnPlayerExitRaidZone(this, &other);
     }
 }
 

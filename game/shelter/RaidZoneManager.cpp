@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
+#include "game/shelter/RaidEntryZone.h"
 #include "game/shelter/RaidExitZone.h"
 
 #include <algorithm>
@@ -89,8 +90,10 @@ void RaidZoneManager::GatherZones() {
     for (RaidExitZone* zone : FindObjectsOfType<RaidExitZone>()) {
         exitZones.emplace_back(zone);
     }
-    // Any zone of a scene that has gone reads as empty and is dropped.
-    std::erase_if(entryZones, [](const auto& zone) { return zone.Get() == nullptr; });
+    entryZones.clear();
+    for (RaidEntryZone* zone : FindObjectsOfType<RaidEntryZone>()) {
+        entryZones.emplace_back(zone);
+    }
 }
 
 std::size_t RaidZoneManager::ExitZoneCount() const {
@@ -99,6 +102,25 @@ std::size_t RaidZoneManager::ExitZoneCount() const {
 
 std::size_t RaidZoneManager::EntryZoneCount() const {
     return CountLive(entryZones);
+}
+
+void RaidZoneManager::OnPlayerEnterRaidZone(RaidEntryZone* zone, Engine::Scene::GameObject*) {
+    if (zone == nullptr) {
+        return;
+    }
+    currentActiveZone = zone;
+    ShowRaidUI(zone);
+    Logger::Debug("Игрок может войти в зону: " + zone->RaidName(), TAG);
+}
+
+void RaidZoneManager::ShowRaidUI(RaidEntryZone* zone) {
+    auto* prompt = raidPromptUI.Get();
+    if (zone == nullptr || prompt == nullptr) {
+        return;
+    }
+    prompt->SetActive(true);
+    isUIVisible = true;
+    Logger::Debug("Показан UI для рейда: " + zone->RaidName(), TAG);
 }
 
 void RaidZoneManager::OnPlayerExitRaidZone(RaidEntryZone* zone, Engine::Scene::GameObject*) {
@@ -120,6 +142,23 @@ std::vector<Engine::Scene::Ref<RaidEntryZone>> RaidZoneManager::GetAvailableRaid
     std::copy_if(entryZones.begin(), entryZones.end(), std::back_inserter(zones),
                  [](const auto& zone) { return zone.Get() != nullptr; });
     return zones;
+}
+
+RaidEntryZone* RaidZoneManager::GetZoneByLocationSlug(const std::string& locationSlug) const {
+    for (const auto& ref : entryZones) {
+        if (RaidEntryZone* zone = ref.Get(); zone != nullptr && zone->LocationSlug() == locationSlug) {
+            return zone;
+        }
+    }
+    return nullptr;
+}
+
+void RaidZoneManager::SetAllZonesActive(bool active) {
+    for (const auto& ref : entryZones) {
+        if (RaidEntryZone* zone = ref.Get()) {
+            zone->SetActive(active);
+        }
+    }
 }
 
 RaidExitZone* RaidZoneManager::GetExitZoneByLocationSlug(const std::string& locationSlug) const {

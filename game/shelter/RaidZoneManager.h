@@ -39,13 +39,17 @@ public:
     bool IsUIVisible() const { return isUIVisible; }
 
     // Entry zones without an event bus report the player here; player is not consulted.
+    void OnPlayerEnterRaidZone(RaidEntryZone* zone, Engine::Scene::GameObject* player);
     void OnPlayerExitRaidZone(RaidEntryZone* zone, Engine::Scene::GameObject* player);
+    void ShowRaidUI(RaidEntryZone* zone);
     void HideRaidUI();
 
     // Every live entry zone gathered, unfiltered, in a new list.
     std::vector<Engine::Scene::Ref<RaidEntryZone>> GetAvailableRaidZones() const;
-    // The first exit zone whose slug equals the argument (ordinal, case-sensitive), or null.
+    // The first zone whose slug equals the argument (ordinal, case-sensitive), or null.
+    RaidEntryZone* GetZoneByLocationSlug(const std::string& locationSlug) const;
     RaidExitZone* GetExitZoneByLocationSlug(const std::string& locationSlug) const;
+    void SetAllZonesActive(bool active);
 
     // Replaces the lists by the active zones of the loaded scene and the objects kept across loads.
     // Runs before the first frame (with autoFindZones) and after every scene load; call it again when

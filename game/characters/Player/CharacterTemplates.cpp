@@ -3,6 +3,7 @@
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/render2d/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -68,6 +69,7 @@ void BuildPlayer(GameObject& root) {
 
 void BuildLayer(GameObject& root, const std::string& layerName, int sortingOrder) {
     auto& sprites = root.AddComponent<Engine::Render::SpriteRenderer>();
+    sprites.SetSortingLayerName(CHARACTERS_SORTING_LAYER);
     sprites.SetSortingOrder(sortingOrder);
     auto& view = root.AddComponent<AnimationViewComponent>();
     view.SetClips(CharacterClips());
@@ -81,6 +83,8 @@ void RegisterCharacterTemplates(Engine::Scene::SceneManager& scenes) {
     Engine::Physics::Physics2D::SetLayerName(LOCAL_PLAYER_LAYER, "LocalPlayer");
     Engine::Physics::Physics2D::SetLayerName(REMOTE_PLAYER_LAYER, "RemotePlayer");
     Engine::Physics::Physics2D::SetLayerName(WALLS_LAYER, "Walls");
+    Engine::Render::SortingLayers::Set(
+        {std::string(Engine::Render::SortingLayers::DEFAULT), CHARACTERS_SORTING_LAYER});
 
     scenes.RegisterTemplate(PLAYER_TEMPLATE_NAME, BuildPlayer);
     scenes.RegisterTemplate(BULLET_TEMPLATE_NAME,

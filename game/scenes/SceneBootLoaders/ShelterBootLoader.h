@@ -151,7 +151,7 @@ private:
     Engine::Async::Task<std::optional<Models::MatchmakingStatus>> PollMatchmakingStatusAsync();
     Engine::Async::Task<std::optional<Models::AcceptMatchResponse>> AcceptMatchAsync();
     Engine::Async::Task<void> WithdrawFromMatchmakingAsync();
-    void LoadRaidScene(const std::string& locationSlug, const std::string& matchId);
+    void LoadRaidScene(const std::string& locationSlug, const Models::AcceptMatchResponse& match);
     void SubscribeMatchmaking();
     void UnsubscribeMatchmaking();
     void OnMatchmakingStateChanged(Interfaces::MatchmakingState state);

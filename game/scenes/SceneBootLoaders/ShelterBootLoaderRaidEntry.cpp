@@ -98,7 +98,7 @@ Engine::Async::Task<void> ShelterBootLoader::EnterRaidAsync(std::string location
             if (auto* inventory = inventoryController.Get()) {
                 inventory->gameObject().SetActive(false);
             }
-            LoadRaidScene(locationSlug, match->nakama_match_id);
+            LoadRaidScene(locationSlug, *match);
             co_return;
         }
     } catch (const std::exception& error) {
@@ -180,7 +180,8 @@ Engine::Async::Task<void> ShelterBootLoader::WithdrawFromMatchmakingAsync() {
 
 // The raid scene's boot loads the map named by the session context (behind its loading screen), so the
 // context is written here and nothing of this scene runs on after the change.
-void ShelterBootLoader::LoadRaidScene(const std::string& locationSlug, const std::string& matchId) {
+void ShelterBootLoader::LoadRaidScene(const std::string& locationSlug,
+                                      const Models::AcceptMatchResponse& match) {
     if (!mapLoaderService || !mapLoaderService->IsMapAvailable(locationSlug)) {
         Logger::Debug("AB не доступен для '" + locationSlug + "', грузим встроенную Raid", TAG);
     } else {
@@ -189,7 +190,10 @@ void ShelterBootLoader::LoadRaidScene(const std::string& locationSlug, const std
     Services::RaidSessionContext::Reset();
     Services::RaidSessionContext::LocationSlug = locationSlug;
     Services::RaidSessionContext::LocationType = std::string(Models::GameLocationType::Raid);
-    Services::RaidSessionContext::NakamaMatchId = matchId;
+    Services::RaidSessionContext::NakamaMatchId = match.nakama_match_id;
+    if (!match.session_id.empty()) {
+        Services::RaidSessionContext::SessionId = match.session_id;
+    }
     Engine::Scene::SceneManager::Instance().LoadScene(RAID_SCENE);
 }
 

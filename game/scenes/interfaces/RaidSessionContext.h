@@ -15,11 +15,14 @@ public:
     static inline std::optional<std::string> LocationType;
     // The game-server match joined for an online raid.
     static inline std::optional<std::string> NakamaMatchId;
+    // The metaserver's raid session of the accepted match, under which the raid's result is kept.
+    static inline std::optional<std::string> SessionId;
 
     static void Reset() {
         LocationSlug.reset();
         LocationType.reset();
         NakamaMatchId.reset();
+        SessionId.reset();
     }
 };
 

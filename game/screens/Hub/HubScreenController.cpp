@@ -85,6 +85,7 @@ void HubScreenController::LookUpElements() {
     newsList = Find<VisualElement>("news-list");
     menuProfile = Find<VisualElement>("menu-profile");
     menuSettings = Find<VisualElement>("menu-settings");
+    menuLocations = Find<VisualElement>("menu-locations");
     menuLogout = Find<VisualElement>("menu-logout");
 }
 
@@ -97,6 +98,7 @@ void HubScreenController::BindEvents() {
     BindClick(btnStartGame, [this] { OnStartGame(); });
     BindClick(menuProfile, [this] { OnMenuProfile(); });
     BindClick(menuSettings, [this] { OnMenuSettings(); });
+    BindClick(menuLocations, [this] { OnMenuLocations(); });
     BindClick(menuLogout, [this] { Engine::Async::Forget(OnMenuLogout(), "HubScreen logout"); });
 }
 
@@ -221,6 +223,11 @@ void HubScreenController::OnMenuSettings() {
     } else {
         Logging::Logger::Warning("SettingsOverlayController не найден на сцене", TAG);
     }
+}
+
+void HubScreenController::OnMenuLocations() {
+    CloseMenu();
+    Engine::Scene::SceneManager::Instance().LoadScene(LOCATION_SELECT_SCENE);
 }
 
 Engine::Async::Task<void> HubScreenController::OnMenuLogout() {

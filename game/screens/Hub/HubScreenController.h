@@ -35,6 +35,8 @@ public:
     static constexpr const char* TAG = "HubScreen";
     static constexpr const char* HIDDEN_CLASS = "hidden";
     static constexpr const char* SHELTER_SCENE = "Shelter";
+    // The older road into a raid, from the menu's "menu-locations".
+    static constexpr const char* LOCATION_SELECT_SCENE = "LocationSelect";
     static constexpr const char* MAIN_MENU_SCENE = "MainMenu";
     // The start button's captions while the stored progress could not be read.
     static constexpr const char* LOAD_FAILED_TEXT = "ИГРАТЬ";
@@ -72,6 +74,7 @@ private:
     void OnStartGame();
     void OnMenuProfile();
     void OnMenuSettings();
+    void OnMenuLocations();
     Engine::Async::Task<void> OnMenuLogout();
     Engine::Async::Task<void> RefreshStartButtonAsync();
     void SetStartCaptions(const std::string& text, const std::string& subtitle);
@@ -95,6 +98,7 @@ private:
     std::shared_ptr<Engine::Ui::VisualElement> newsList;
     std::shared_ptr<Engine::Ui::VisualElement> menuProfile;
     std::shared_ptr<Engine::Ui::VisualElement> menuSettings;
+    std::shared_ptr<Engine::Ui::VisualElement> menuLocations;
     std::shared_ptr<Engine::Ui::VisualElement> menuLogout;
 
     bool isMenuOpen = false;

@@ -18,6 +18,7 @@
 #include "game/core/Utils/Format.h"
 #include "game/maps/interfaces/IMapLoaderService.h"
 #include "game/match/interfaces/IMatchmakingService.h"
+#include "game/scenes/interfaces/RaidSessionContext.h"
 #include "game/screens/LoadingScreen/LoadingScreenController.h"
 
 #include <exception>
@@ -384,6 +385,8 @@ Engine::Async::Task<void> LocationSelectController::AcceptAndJoinAsync() {
                 joined = co_await matchmakingService->JoinMatchAsync(accept->nakama_match_id, metadata);
                 if (!joined) {
                     status = "Не удалось подключиться к матчу";
+                } else {
+                    RememberRaid(*accept);
                 }
             }
         }
@@ -415,6 +418,19 @@ Engine::Async::Task<void> LocationSelectController::CancelAsync() {
 Engine::Async::Task<void> LocationSelectController::CancelAndResetAsync() {
     co_await CancelAsync();
     SetRaidButtonText(RAID_TEXT);
+}
+
+// The field and the results screen after it find the raid here.
+void LocationSelectController::RememberRaid(const Models::AcceptMatchResponse& match) const {
+    Services::RaidSessionContext::Reset();
+    if (selectedLocation) {
+        Services::RaidSessionContext::LocationSlug = selectedLocation->slug;
+        Services::RaidSessionContext::LocationType = selectedLocation->type;
+    }
+    Services::RaidSessionContext::NakamaMatchId = match.nakama_match_id;
+    if (!match.session_id.empty()) {
+        Services::RaidSessionContext::SessionId = match.session_id;
+    }
 }
 
 void LocationSelectController::OnBackClicked() {

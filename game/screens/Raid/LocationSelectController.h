@@ -24,6 +24,10 @@ class IMatchmakingService;
 class IMetaserverService;
 }  // namespace Interfaces
 
+namespace Models {
+struct AcceptMatchResponse;
+}
+
 namespace Ui::Raid {
 
 // The older road into a raid: lists the metaserver's locations and the player's loadouts, queues for
@@ -69,6 +73,8 @@ private:
     void EndAttempt();
     void SetRaidButtonText(const std::string& text);
     void LoadMapAndTransition();
+    // Writes the raid session context for the joined match (reset first).
+    void RememberRaid(const Models::AcceptMatchResponse& match) const;
 
     std::shared_ptr<Interfaces::IMetaserverService> metaserverService;
     std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;

@@ -6,6 +6,8 @@
 #include "game/core/Events/MapLoadedEvent.h"
 #include "game/core/Logging/Logger.h"
 #include "game/maps/Maps/MapObjectFinder.h"
+#include "game/shelter/RaidExitZone.h"
+#include "game/shelter/RaidZoneManager.h"
 #include "game/shelter/Triggers/QuestBoardTrigger.h"
 #include "game/shelter/Triggers/RaidZoneTrigger.h"
 
@@ -52,6 +54,27 @@ void ShelterMapTriggers::OnMapLoaded(const Events::MapLoadedEvent& evt) {
     }
     AttachTo<QuestBoardTrigger>(root, QUEST_BOARD_PREFIX);
     AttachTo<RaidZoneTrigger>(root, RAID_ZONE_PREFIX);
+    PlaceExitZones(root);
+}
+
+// An exit zone on each "raid_exit" object, for the location of its "target_location_slug" (the
+// zone's own default without one); the zone manager then knows the map's zones.
+void ShelterMapTriggers::PlaceExitZones(Engine::Scene::GameObject* mapRoot) {
+    for (Engine::Scene::GameObject* object :
+         Maps::MapObjectFinder::FindAllByPrefix(mapRoot, RAID_EXIT_PREFIX).ToVector()) {
+        if (object->GetComponent<Shelter::RaidExitZone>() != nullptr) {
+            continue;
+        }
+        auto& zone = object->AddComponent<Shelter::RaidExitZone>();
+        zone.locationSlug =
+            Maps::MapObjectFinder::GetStringProperty(object, "target_location_slug", zone.locationSlug);
+        zone.zoneName = Maps::MapObjectFinder::GetStringProperty(object, "raid_name", zone.zoneName);
+        Logging::Logger::Info(
+            "Объект карты '" + object->Name() + "' стал выходом в рейд " + zone.locationSlug, TAG);
+    }
+    if (auto* manager = Shelter::RaidZoneManager::Instance()) {
+        manager->GatherZones();
+    }
 }
 
 }  // namespace Interactable

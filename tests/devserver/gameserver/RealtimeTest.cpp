@@ -9,7 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace DevserverTests {
 namespace {
@@ -307,6 +310,52 @@ TEST_F(Realtime, OthersHearAJoinAndALeaveAsPresenceEventsAndMatchMessages) {
     EXPECT_EQ(leaveEvent["match_presence_event"]["leaves"][0]["user_id"], bob.userId);
     const auto left = aliceSocket->ReadUntil([](const Json& m) { return IsData(m, PLAYER_LEFT); });
     EXPECT_EQ(Body(left)["user_id"], bob.userId);
+}
+
+// Reports every raid session whose player left, as the devserver hands them to its metaserver.
+class RaidLeaveReports : public Realtime {
+protected:
+    void Customize(Devserver::GameServerSettings& serverSettings) override {
+        serverSettings.onRaidLeft = [this](const std::string& raidSessionId, bool connectionLost) {
+            const std::lock_guard lock(mutex);
+            reports.emplace_back(raidSessionId, connectionLost);
+        };
+    }
+    std::vector<std::pair<std::string, bool>> Reports() {
+        const std::lock_guard lock(mutex);
+        return reports;
+    }
+    // Waits a moment of real time for the server's thread to report.
+    std::vector<std::pair<std::string, bool>> ReportsOnceThereAre(std::size_t count) {
+        for (int i = 0; i < 200 && Reports().size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return Reports();
+    }
+
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> reports;
+};
+
+TEST_F(RaidLeaveReports, ALeaveAndALostConnectionReportTheRaidSessionOfTheJoin) {
+    const Player alice = NewPlayer("device-ws-000021", "alice");
+    const std::string matchId = server->MatchIdFor(FirstMap());
+    auto socket = Connect(alice);
+    ASSERT_TRUE(Join(*socket, matchId).contains("match"));  // with the raid session "s"
+    socket->SendText(Json{{"cid", "9"}, {"match_leave", {{"match_id", matchId}}}}.dump());
+    EXPECT_FALSE(socket->ReadUntil([](const Json& m) { return m.value("cid", "") == "9"; }).is_null());
+    EXPECT_EQ(ReportsOnceThereAre(1), (std::vector<std::pair<std::string, bool>>{{"s", false}}));
+
+    ASSERT_TRUE(Join(*socket, matchId, "10").contains("match"));
+    socket.reset();  // the connection goes away without a leave
+    EXPECT_EQ(ReportsOnceThereAre(2), (std::vector<std::pair<std::string, bool>>{{"s", false}, {"s", true}}));
+
+    auto plain = Connect(alice);
+    plain->SendText(Json{{"cid", "11"}, {"match_join", {{"match_id", matchId}}}}.dump());
+    ASSERT_TRUE(plain->ReadUntil([](const Json& m) { return m.value("cid", "") == "11"; }).contains("match"));
+    plain->SendText(Json{{"cid", "12"}, {"match_leave", {{"match_id", matchId}}}}.dump());
+    EXPECT_FALSE(plain->ReadUntil([](const Json& m) { return m.value("cid", "") == "12"; }).is_null());
+    EXPECT_EQ(Reports().size(), 2u) << "a join without a raid session reports nothing";
 }
 
 TEST_F(Realtime, DroppedSocketLeavesTheMatch) {

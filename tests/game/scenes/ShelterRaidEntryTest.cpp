@@ -7,10 +7,15 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
+#include "engine/tiled/TiledMapInstance.h"
+#include "game/core/Events/EventBus.h"
+#include "game/core/Events/MapLoadedEvent.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
+#include "game/shelter/RaidEntryZone.h"
 #include "game/shelter/RaidExitZone.h"
 #include "game/shelter/RaidZoneManager.h"
+#include "game/shelter/Triggers/ShelterMapTriggers.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FakeMatchmakingService.h"
 #include "tests/support/FakeMetaserver.h"
@@ -35,6 +40,7 @@ using TestSupport::FakeMetaserver;
 
 constexpr const char* SCENE = "ShelterRaidEntryTest";
 constexpr const char* OTHER_SCENE = "ShelterRaidEntryOther";
+constexpr const char* MAP_SCENE = "ShelterRaidEntryMap";
 const Vector3 ZONE(10.0f, 0.0f, 0.0f);
 
 Engine::Scene::FrameHooks InputHooks() {
@@ -80,6 +86,10 @@ protected:
             scene.CreateGameObject("RaidZoneManager").AddComponent<RaidZoneManager>();
         });
         scenes.RegisterScene("Raid", [](Engine::Scene::Scene& scene) { scene.CreateGameObject("Raid"); });
+        scenes.RegisterScene(MAP_SCENE, [](Engine::Scene::Scene& scene) {
+            scene.CreateGameObject("LocationGameplay").AddComponent<Interactable::ShelterMapTriggers>();
+            scene.CreateGameObject("RaidZoneManager").AddComponent<RaidZoneManager>();
+        });
         scenes.RegisterScene(OTHER_SCENE, [](Engine::Scene::Scene& scene) {
             auto& zoneObject = scene.CreateGameObject("OtherExit");
             zoneObject.AddComponent<RaidExitZone>().locationSlug = "dark_forest";
@@ -292,6 +302,61 @@ TEST_F(ShelterRaidEntry, TheManagerIsOneAndHoldsOnlyTheLoadedScenesZones) {
     EXPECT_EQ(manager->GetExitZoneByLocationSlug("raid_field"), nullptr);
     ASSERT_NE(manager->GetExitZoneByLocationSlug("dark_forest"), nullptr);
     EXPECT_EQ(manager->CurrentPlayer(), nullptr) << "the shelter's player went with its scene";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShelterRaidEntry, TheMapsExitObjectsBecomeExitZonesThatTheManagerKnows) {
+    auto bus = std::make_shared<Services::EventBus>();
+    harness.Project().BindInstance<Services::IEventBus>(bus);
+    ASSERT_TRUE(harness.LoadScene(MAP_SCENE));
+    harness.Step();
+    auto& map = Engine::Scene::GameObject::Create("Map_shelter");
+    auto& forest = Engine::Scene::GameObject::Create("raid_exit_dark_forest", &map.transform());
+    forest.AddComponent<Engine::Tiled::TiledCustomProperties>().properties.items = {
+        {"target_location_slug", "string", "dark_forest"}, {"raid_name", "string", "Тропа в бор"}};
+    Engine::Scene::GameObject::Create("raid_exit", &map.transform());
+    Engine::Scene::GameObject::Create("quest_board", &map.transform());
+
+    bus->Publish(Events::MapLoadedEvent{&map, "shelter", "shelter"});
+    harness.Step();
+    RaidZoneManager* manager = RaidZoneManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->ExitZoneCount(), 2u);
+    RaidExitZone* toForest = manager->GetExitZoneByLocationSlug("dark_forest");
+    ASSERT_NE(toForest, nullptr);
+    EXPECT_EQ(&toForest->gameObject(), &forest);
+    EXPECT_EQ(toForest->ZoneName(), "Тропа в бор");
+    EXPECT_NE(manager->GetExitZoneByLocationSlug("raid_field"), nullptr) << "the zone's own default slug";
+}
+
+TEST_F(ShelterRaidEntry, TheManagersPromptFollowsTheEntryZoneThePlayerStandsIn) {
+    Load();
+    RaidZoneManager* manager = RaidZoneManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    auto& prompt = Engine::Scene::GameObject::Create("RaidPrompt");
+    manager->raidPromptUI = &prompt;
+    auto& north = Engine::Scene::GameObject::Create("North").AddComponent<Shelter::RaidEntryZone>();
+    auto& south = Engine::Scene::GameObject::Create("South").AddComponent<Shelter::RaidEntryZone>();
+    south.locationSlug = "dark_forest";
+    manager->GatherZones();
+    EXPECT_EQ(manager->GetAvailableRaidZones().size(), 2u);
+    EXPECT_EQ(manager->GetZoneByLocationSlug("dark_forest"), &south);
+
+    manager->OnPlayerEnterRaidZone(&north, &Player());
+    EXPECT_TRUE(prompt.ActiveSelf());
+    EXPECT_EQ(manager->CurrentActiveZone(), &north);
+    manager->OnPlayerExitRaidZone(&south, &Player());
+    EXPECT_TRUE(prompt.ActiveSelf()) << "leaving another zone keeps the prompt";
+    manager->OnPlayerExitRaidZone(&north, &Player());
+    EXPECT_FALSE(prompt.ActiveSelf());
+    EXPECT_EQ(manager->CurrentActiveZone(), nullptr);
+
+    manager->SetAllZonesActive(false);
+    EXPECT_FALSE(north.IsActive());
+    EXPECT_FALSE(south.IsActive());
 }
 
 }  // namespace
