@@ -50,6 +50,8 @@ function(project_library name)
         # -Wconversion also holds the sign conversions, which the engine does not keep out yet.
         if(name MATCHES "^engine_" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${name} PRIVATE -Wconversion)
+            # The header check compiles this library's headers with the same rule.
+            set_property(TARGET ${name} PROPERTY PROJECT_CONVERSION_WARNINGS ON)
         endif()
     else()
         add_library(${name} INTERFACE)
