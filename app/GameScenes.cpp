@@ -288,7 +288,11 @@ void GameScenes::Register(const SceneOptions& options) {
         boot.shelterObjectsContainer = &scene.CreateGameObject("ShelterObjects").transform();
         AddShelterPlacement(scene, catalog, boot, options.developerWidgets);
         if (options.developerWidgets) {
-            Ui::DisplayData::DeveloperWidgets::AddTo(scene);
+            // Beside the scene controller's debug overlay, which holds the corner.
+            using Shelter::ShelterSceneController;
+            Ui::DisplayData::DeveloperWidgets::AddTo(
+                scene, ShelterSceneController::DEBUG_AREA_X + ShelterSceneController::DEBUG_AREA_WIDTH +
+                           Ui::DisplayData::DeveloperWidgets::PANEL_MARGIN);
         }
     });
     scenes.RegisterScene(RAID, BuildRaid);

@@ -12,6 +12,7 @@
 #include "game/maps/Services/MapReadyGate.h"
 #include "game/maps/Services/MapStreamingHandler.h"
 #include "game/match/MatchEvents/MatchEventHandler.h"
+#include "game/match/Services/BinaryClientInputEncoder.h"
 #include "game/match/Services/BinaryProtocolLayout.h"
 #include "game/match/Services/MatchmakingService.h"
 #include "game/match/Services/NetworkingManager.h"
@@ -26,7 +27,9 @@ void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
     // 1. ILogger
     container.Bind<Logging::ILogger, Logging::GameLogger>();
     // 2. INakamaService: disposed with the container
-    container.Bind<Interfaces::INakamaService, Services::NakamaService, Logging::ILogger>();
+    container.Bind<Network::IClientInputEncoder, Network::Binary::BinaryClientInputEncoder>();
+    container.Bind<Interfaces::INakamaService, Services::NakamaService, Logging::ILogger,
+                   Network::IClientInputEncoder>();
     // 3. IConfigService
     container.Bind<Services::IBinaryProtocolLayout, Network::Binary::BinaryProtocolLayout>();
     container.Bind<Services::IConfigService, Services::ConfigService, Services::IBinaryProtocolLayout>();

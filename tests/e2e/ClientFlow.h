@@ -34,7 +34,7 @@ namespace E2eTest {
 class ClientRun final {
 public:
     ClientRun(Engine::Ui::UiDriver& uiDriver, const std::filesystem::path& dataFolder,
-              const std::function<void()>& environment)
+              const std::function<void()>& environment, const App::SceneOptions& options = {})
         : driver(uiDriver) {
         Engine::Platform::PersistentDataPath::Set(dataFolder);
         Engine::Scene::FrameHooks hooks;
@@ -50,7 +50,7 @@ public:
         App::ProjectInstaller().InstallBindings(harness->Project());
         Utils::MainThreadDispatcher::Initialize();
         App::GameScenes::ConfigureContent(CLIENT_CONTENT_DIR);
-        App::GameScenes::Register();
+        App::GameScenes::Register(options);
         harness->LoadScene(App::GameScenes::FIRST_SCENE);
     }
     ~ClientRun() { harness->Teardown(); }

@@ -18,6 +18,7 @@
 #include "game/screens/Quest/QuestModalController.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/shelter/RaidEntryZone.h"
+#include "game/shelter/SceneController/ShelterSceneController.h"
 #include "tests/e2e/ClientFlow.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,26 @@ TEST_F(ShelterFlow, ShelterMenuButtonOpensThePauseMenuWithAMouseClick) {
     ASSERT_TRUE(driver.Click("btn-close")) << driver.LastError();
     client.RunUntil([] { return false; }, 2);
     EXPECT_FALSE(client.Shows("btn-logout"));
+}
+
+TEST_F(ShelterFlow, ShelterDeveloperPanelStaysClearOfTheDebugOverlay) {
+    ClientRun client(driver, data, Environment(), {.developerWidgets = true});
+    ASSERT_NE(EnterShelter(client), nullptr);
+
+    Engine::Scene::GameObject* panel = Engine::Scene::GameObject::Find("DeveloperPanel");
+    ASSERT_NE(panel, nullptr) << "the shelter has no developer panel";
+    const auto rect = Engine::CanvasUi::RectTransform::ScreenRectOf(
+        *panel, {driver.GetWindow().Width(), driver.GetWindow().Height()});
+    ASSERT_TRUE(rect.has_value());
+    using Shelter::ShelterSceneController;
+    const Engine::Render::PixelRect overlay{
+        ShelterSceneController::DEBUG_AREA_X, ShelterSceneController::DEBUG_AREA_Y,
+        ShelterSceneController::DEBUG_AREA_WIDTH, ShelterSceneController::DEBUG_AREA_HEIGHT};
+    const auto common = rect->Intersect(overlay);
+    EXPECT_TRUE(common.width <= 0.0f || common.height <= 0.0f)
+        << "the developer panel at x = " << rect->x << " lies under the debug overlay";
+    EXPECT_LE(rect->Right(), static_cast<float>(driver.GetWindow().Width()));
+    ShelterScreenshot("shelter-developer-widgets");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "game/core/Logging/GameLogger.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
-#include "game/match/Protocol/Binary/BinaryProtocol.h"
 #include "game/match/Protocol/OpCodes.h"
+#include "game/match/interfaces/IClientInputEncoder.h"
 
 #include <algorithm>
 #include <array>
@@ -72,15 +72,18 @@ std::vector<Network::MatchData> ReadMatches(const std::string& payload) {
 
 }  // namespace
 
-NakamaService::NakamaService(std::shared_ptr<Logging::ILogger> logger)
-    : NakamaService(std::move(logger), std::make_shared<Engine::Net::HttpClient>()) {}
+NakamaService::NakamaService(std::shared_ptr<Logging::ILogger> logger,
+                             std::shared_ptr<const Network::IClientInputEncoder> encoder)
+    : NakamaService(std::move(logger), std::make_shared<Engine::Net::HttpClient>(), {}, std::move(encoder)) {}
 
 NakamaService::NakamaService(std::shared_ptr<Logging::ILogger> logger,
                              std::shared_ptr<Engine::Net::IHttpTransport> httpTransport,
-                             Engine::Net::NakamaSessionKeeperDef keeperDef)
+                             Engine::Net::NakamaSessionKeeperDef keeperDef,
+                             std::shared_ptr<const Network::IClientInputEncoder> encoder)
     : transport(std::move(httpTransport)),
       sessionDef(std::move(keeperDef)),
-      gameLogger(logger ? std::move(logger) : std::make_shared<Logging::GameLogger>()) {
+      gameLogger(logger ? std::move(logger) : std::make_shared<Logging::GameLogger>()),
+      inputEncoder(std::move(encoder)) {
     InitializeClient();
 }
 
@@ -479,7 +482,10 @@ Engine::Async::Task<void> NakamaService::SendClientInputAsync(std::string matchI
     try {
         std::vector<std::uint8_t> body;
         if (useBinaryProtocol) {
-            auto binary = Network::Binary::BinaryProtocol::SerializeClientInput(clientInput);
+            if (!inputEncoder) {
+                throw std::runtime_error("бинарный кодек не задан");
+            }
+            auto binary = inputEncoder->SerializeClientInput(clientInput);
             if (!binary) {
                 throw std::runtime_error("бинарное тело не создано");
             }

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace Network {
+class IClientInputEncoder;
+}
+
 namespace Services {
 
 // The game-server client. Its session is renewed before the token expires (see
@@ -34,12 +38,15 @@ public:
     static constexpr std::int32_t CREATED_MATCH_MAX_PLAYERS = 4;
 
     // The application's form: calls go through an HTTP client of its own. A null logger is replaced
-    // by a new GameLogger. Throws when the client cannot be created.
-    explicit NakamaService(std::shared_ptr<Logging::ILogger> logger);
+    // by a new GameLogger. inputEncoder writes binary CLIENT_INPUT; without one a binary input is
+    // refused with an error. Throws when the client cannot be created.
+    explicit NakamaService(std::shared_ptr<Logging::ILogger> logger,
+                           std::shared_ptr<const Network::IClientInputEncoder> inputEncoder = nullptr);
     // Calls go through transport; sessionDef sets when the session is renewed and by which clock.
     NakamaService(std::shared_ptr<Logging::ILogger> logger,
                   std::shared_ptr<Engine::Net::IHttpTransport> transport,
-                  Engine::Net::NakamaSessionKeeperDef sessionDef = {});
+                  Engine::Net::NakamaSessionKeeperDef sessionDef = {},
+                  std::shared_ptr<const Network::IClientInputEncoder> inputEncoder = nullptr);
     ~NakamaService() override;
     NakamaService(const NakamaService&) = delete;
     NakamaService& operator=(const NakamaService&) = delete;
@@ -97,6 +104,7 @@ private:
     std::shared_ptr<const Engine::Net::NakamaSession> session;  // the keeper's, renewed in place
     bool isShuttingDown = false;
     std::shared_ptr<Logging::ILogger> gameLogger;
+    std::shared_ptr<const Network::IClientInputEncoder> inputEncoder;
     std::vector<std::pair<SocketReadySubscription, SocketReadyHandler>> onSocketReady;
     SocketReadySubscription nextSocketReadySubscription = 1;
     Engine::Async::Task<bool> authInFlight;  // invalid while no sign-in attempt runs

@@ -93,7 +93,7 @@ void DeveloperWidgets::AddVersionOverlay(Engine::Scene::Scene& scene) {
     text.gameObject().AddComponent<VersionOverlay>().SetVersionText(&text);
 }
 
-void DeveloperWidgets::AddTo(Engine::Scene::Scene& scene) {
+void DeveloperWidgets::AddTo(Engine::Scene::Scene& scene, float panelLeft) {
     Examples::GreetInstaller().InstallBindings(scene.Container());
     GameObject& samples = scene.CreateGameObject("DeveloperSamples");
     samples.AddComponent<Examples::Greeter>();
@@ -108,7 +108,7 @@ void DeveloperWidgets::AddTo(Engine::Scene::Scene& scene) {
     GameObject& root = scene.CreateGameObject("DeveloperCanvas");
     root.AddComponent<Engine::CanvasUi::Canvas>().SetSortingOrder(DEVELOPER_SORTING_ORDER);
     GameObject& panel = RectTransform::CreateElement(
-        root, "DeveloperPanel", Placement::At({0.0f, 0.0f}, {480.0f, 440.0f}, {12.0f, 12.0f}));
+        root, "DeveloperPanel", Placement::At({0.0f, 0.0f}, {480.0f, 440.0f}, {panelLeft, PANEL_MARGIN}));
     panel.AddComponent<Engine::CanvasUi::Image>().SetColor(PANEL);
     auto& list = panel.AddComponent<Engine::CanvasUi::LayoutGroup>();
     list.SetPadding(10.0f);

@@ -15,7 +15,11 @@ namespace Ui::DisplayData {
 class DeveloperWidgets final {
 public:
     static void AddVersionOverlay(Engine::Scene::Scene& scene);
-    static void AddTo(Engine::Scene::Scene& scene);
+    // panelLeft: the panel's distance from the window's left edge in window pixels, so that a scene
+    // with an overlay of its own in the corner can keep the two apart.
+    static void AddTo(Engine::Scene::Scene& scene, float panelLeft = PANEL_MARGIN);
+
+    static constexpr float PANEL_MARGIN = 12.0f;
 };
 
 }  // namespace Ui::DisplayData

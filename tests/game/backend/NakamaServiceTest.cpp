@@ -10,6 +10,7 @@
 #include "game/match/Protocol/Binary/BinaryProtocol.h"
 #include "game/match/Protocol/Data/DeltaUpdateData.h"
 #include "game/match/Protocol/OpCodes.h"
+#include "game/match/Services/BinaryClientInputEncoder.h"
 #include "tests/game/backend/BackendTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,10 @@ protected:
         Configs::EndpointSettings::ApplyOption("--nakama-scheme=http");
     }
 
-    std::unique_ptr<NakamaService> MakeService() { return std::make_unique<NakamaService>(nullptr, http); }
+    std::unique_ptr<NakamaService> MakeService() {
+        return std::make_unique<NakamaService>(nullptr, http, Engine::Net::NakamaSessionKeeperDef{},
+                                               std::make_shared<Network::Binary::BinaryClientInputEncoder>());
+    }
 
     std::unique_ptr<NakamaService> SignedInService() {
         auto service = MakeService();
@@ -553,6 +557,18 @@ TEST_F(NakamaServiceTest, BinaryInputWithoutLayoutIsNotSent) {
     const auto send = service->SendClientInputAsync(matchId, {}, true);
 
     EXPECT_TRUE(send.IsCompleted());
+    EXPECT_TRUE(logger->Contains("Ошибка отправки CLIENT_INPUT: "));
+    EXPECT_EQ(CountRequests("WS", "match_data_send"), sends);
+}
+
+TEST_F(NakamaServiceTest, BinaryInputWithoutAnEncoderIsNotSent) {
+    auto service = std::make_unique<NakamaService>(nullptr, http);
+    const std::string matchId = server.MatchIdFor(RAID_LOCATION);
+    Await(service->JoinMatchAsync(matchId, std::nullopt));
+    const std::size_t sends = CountRequests("WS", "match_data_send");
+
+    Await(service->SendClientInputAsync(matchId, {}, true));
+
     EXPECT_TRUE(logger->Contains("Ошибка отправки CLIENT_INPUT: "));
     EXPECT_EQ(CountRequests("WS", "match_data_send"), sends);
 }
