@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Action.h"
+#include "game/screens/GameMenu/IMenuKeyClaim.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,9 @@ namespace Shelter {
 // whether the spot is free; the left mouse button places a copy there (unless the pointer is over the
 // canvas UI, whose click it is), Q and E turn the preview by
 // 45 degrees, the right button or Escape cancel. The pointer, buttons and keys are polled each frame.
+// While placing it claims the menu key, so the Escape that cancels does not also open the pause menu.
 // Disabling the component cancels. Main thread only.
-class ShelterObjectPlacement final : public Engine::Scene::Component {
+class ShelterObjectPlacement final : public Engine::Scene::Component, public Ui::IMenuKeyClaim {
 public:
     static constexpr float ROTATION_STEP = 45.0f;
     // Radius around a spot within which another placed object makes it occupied, in world units.
@@ -71,6 +73,7 @@ public:
     Engine::Vector3 SnapToGrid(Engine::Vector3 point) const;
 
     bool IsPlacing() const { return isPlacementMode; }
+    bool ClaimsMenuKey() const override { return isPlacementMode; }
     Engine::Scene::GameObject* CurrentPreview() const { return currentPreview.Get(); }
     const std::optional<std::string>& CurrentCatalogId() const { return currentCatalogId; }
 

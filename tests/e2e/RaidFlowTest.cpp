@@ -25,6 +25,9 @@
 #include "game/core/Events/RaidEntryRequestedEvent.h"
 #include "game/maps/Maps/MapObjectFinder.h"
 #include "game/maps/interfaces/IMapReadyGate.h"
+#include "game/match/Protocol/Data/DeltaUpdateData.h"
+#include "game/match/Protocol/JsonBody.h"
+#include "game/match/Protocol/OpCodes.h"
 #include "game/match/Spawning/PlayerSpawnManager.h"
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/SceneBootLoaders/RaidBootLoader.h"
@@ -38,13 +41,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -193,6 +199,24 @@ void AwaitOn(ClientRun& run, Engine::Async::Task<void> task) {
     task.Result();
 }
 
+// Runs frames of the real time each one took until `seconds` of real time have passed, calling
+// `each` before every frame, so that the game clock keeps pace with a server that runs on the wall clock.
+void RunInRealTime(ClientRun& run, double seconds, const std::function<void()>& each) {
+    using Clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(TestSupport::FrameHarness::FRAME));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto last = Clock::now();
+    while (last < end) {
+        std::this_thread::sleep_until(last + frame);
+        const auto now = Clock::now();
+        each();
+        run.harness->Step(1, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+}
+
 SecondPlayer JoinSecondPlayer(ClientRun& run, int port, const std::string& matchId) {
     Engine::Net::NakamaClientDef def;
     def.host = "127.0.0.1";
@@ -255,21 +279,17 @@ TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBac
     EXPECT_TRUE(console.Contains("Уже в матче, пропускаем JoinMatchAsync"));
 
     // While "d" is held and after, the inputs go out numbered from 1, one every send interval.
+    // The server walks its players by the wall clock, so these frames run in real time. One second
+    // at the walking speed (3) stops short of the wall right of the spawn point.
     Keys().QueueKey(Engine::Input::Key::D, true);
-    client.RunUntil(
-        [&] {
-            sample();
-            return false;
-        },
-        90);
+    RunInRealTime(client, 1.0, sample);
     Keys().QueueKey(Engine::Input::Key::D, false);
-    client.RunUntil(
-        [&] {
-            sample();
-            return false;
-        },
-        30);
+    RunInRealTime(client, 0.5, sample);
     ASSERT_GE(sent.size(), 5u);
+    ASSERT_NE(LocalPlayer(), nullptr);
+    const Engine::Vector3 walkedTo = LocalPlayer()->transform().Position();
+    EXPECT_GT(walkedTo.x - spawnedAt->x, 2.0f) << "holding \"d\" did not walk the player right";
+    EXPECT_NEAR(walkedTo.y, spawnedAt->y, 0.05f);
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].first, i + 1) << "sequence numbers must run 1, 2, 3, ...";
         if (i > 0) {
@@ -290,6 +310,43 @@ TEST_F(RaidFlow, OnlineRaidFromTheShelterEntryZoneThroughMatchmakingToLootAndBac
         << "the second player never appeared";
     client.RunUntil([] { return false; }, 30);
     EXPECT_TRUE(WorldScreenshot(client, "raid-two-players"));
+
+    // The server, as the second player hears it, has the first player where it stands here.
+    {
+        const std::string localId =
+            Object::FindObjectOfType<Network::PlayerSpawnManager>()->GetLocalPlayerId();
+        std::mutex heardMutex;
+        std::optional<Engine::Vector2> heard;
+        const auto subscription =
+            second.socket->OnMatchState().Add([&](const Engine::Net::NakamaMatchState& state) {
+                if (state.opCode != Network::OpCodes::DELTA_UPDATE) {
+                    return;
+                }
+                const auto delta = Network::ReadJsonBody<Network::Data::DeltaUpdateData>(state.state);
+                if (!delta || !delta->players) {
+                    return;
+                }
+                for (const auto& entry : *delta->players) {
+                    if (entry.user_id == localId) {
+                        std::lock_guard lock(heardMutex);
+                        heard = entry.position;
+                    }
+                }
+            });
+        const bool gotOne = client.RunUntil(
+            [&] {
+                std::lock_guard lock(heardMutex);
+                return heard.has_value();
+            },
+            600);
+        second.socket->OnMatchState().Remove(subscription);
+        ASSERT_TRUE(gotOne) << "no update of the first player reached the second";
+        const Engine::Vector3 standsAt = LocalPlayer()->transform().Position();
+        std::lock_guard lock(heardMutex);
+        EXPECT_NEAR(heard->x, standsAt.x, 0.1f);
+        EXPECT_NEAR(heard->y, standsAt.y, 0.1f);
+        EXPECT_GT(heard->x - FIRST_SPAWN.x, 2.0f) << "the server never walked the player";
+    }
 
     // One of the map's loot containers: its contents, then one item taken.
     auto* raid = Object::FindObjectOfType<SceneBootLoaders::RaidBootLoader>();

@@ -17,10 +17,12 @@
 #include "game/core/Events/RaidEntryRequestedEvent.h"
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
+#include "game/maps/Binding/LootCrateTrigger.h"
 #include "game/maps/Maps/MapObjectFinder.h"
 #include "game/scenes/interfaces/IRaidLauncher.h"
 #include "game/screens/Camera/CameraConfiner2D.h"
 #include "game/screens/Camera/FollowCamera.h"
+#include "game/screens/Raid/ContainerViewController.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/shelter/RaidEntryZone.h"
 #include "game/shelter/RaidZonePresentation.h"
@@ -38,6 +40,8 @@ using Services::EventHandler;
 
 constexpr const char* CAMERA_BOUNDS = "camera_bounds";
 constexpr const char* RAID_ENTRY_PREFIX = "raid_entry_";
+constexpr const char* LOOT_CRATE_PREFIX = "loot_crate_";
+constexpr const char* LOCKED_CRATE_PREFIX = "locked_crate_";
 constexpr const char* COLLISION_LAYER = "collision";
 constexpr const char* WALLS_LAYER = "Walls";
 constexpr const char* NO_VALUE = "—";
@@ -86,6 +90,9 @@ void LocationGameplayController::Awake() {
     }
     if (!raidModalController) {
         raidModalController = Engine::Scene::Object::FindObjectOfType<Ui::Raid::RaidModalController>(true);
+    }
+    if (!containerView) {
+        containerView = Engine::Scene::Object::FindObjectOfType<Ui::Raid::ContainerViewController>(true);
     }
     if (auto* modal = raidModalController.Get()) {
         modal->gameObject().SetActive(false);
@@ -150,6 +157,7 @@ void LocationGameplayController::OnMapLoaded(const Events::MapLoadedEvent& evt) 
 void LocationGameplayController::ResolveMapObjects(GameObject& mapRoot) {
     BindCameraBounds(mapRoot);
     BindRaidEntries(mapRoot);
+    BindLootCrates(mapRoot);
     BuildCollisionColliders(mapRoot);
 }
 
@@ -198,6 +206,22 @@ void LocationGameplayController::BindRaidEntries(GameObject& mapRoot) {
             }
         }
         Logger::Info("Зона перехода '" + entry->Name() + "' → '" + slug + "'", TAG);
+    }
+}
+
+void LocationGameplayController::BindLootCrates(GameObject& mapRoot) {
+    for (const char* prefix : {LOOT_CRATE_PREFIX, LOCKED_CRATE_PREFIX}) {
+        for (GameObject* crate : MapObjectFinder::FindAllByPrefix(&mapRoot, prefix).ToVector()) {
+            if (auto* shape = crate->GetComponent<Engine::Physics::Collider2D>()) {
+                shape->SetIsTrigger(true);
+            }
+            auto* trigger = crate->GetComponent<LootCrateTrigger>();
+            if (trigger == nullptr) {
+                trigger = &crate->AddComponent<LootCrateTrigger>();
+            }
+            trigger->containerView = containerView;
+            Logger::Debug("Контейнер '" + crate->Name() + "' привязан", TAG);
+        }
     }
 }
 

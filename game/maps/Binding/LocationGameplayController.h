@@ -25,14 +25,17 @@ namespace Ui::Control {
 class FollowCamera;
 }
 namespace Ui::Raid {
+class ContainerViewController;
 class RaidModalController;
-}
+}  // namespace Ui::Raid
 
 namespace Maps {
 
 // Binds a placed map into a location scene (the shelter and the raids) when MapLoadedEvent arrives:
 // the "camera_bounds" object's collider becomes the follow camera's confining shape (and a trigger, so
-// nothing bumps into it), every "raid_entry_" object becomes a RaidEntryZone with a trigger, and each
+// nothing bumps into it), every "raid_entry_" object becomes a RaidEntryZone with a trigger, every
+// "loot_crate_" / "locked_crate_" object a LootCrateTrigger whose Use opens the container named like
+// the object in the scene's container view, and each
 // tile layer named "collision" becomes one static composite of cell boxes on the "Walls" physics
 // layer, its tiles no longer drawn. The binding is done when the publisher's call returns. A zone's
 // RaidEntryRequestedEvent shows the raid map modal with that one location, RaidEntryDismissedEvent
@@ -47,6 +50,7 @@ public:
     // Designer settings; when empty, the first of the scene (inactive ones included) is taken on wake.
     Engine::Scene::Ref<Ui::Control::FollowCamera> followCamera;
     Engine::Scene::Ref<Ui::Raid::RaidModalController> raidModalController;
+    Engine::Scene::Ref<Ui::Raid::ContainerViewController> containerView;
 
     // The difficulty's label in the modal: "easy", "medium" and "hard" (exactly so) have Russian
     // labels; anything else is shown as written.
@@ -69,6 +73,7 @@ private:
     void ResolveMapObjects(Engine::Scene::GameObject& mapRoot);
     void BindCameraBounds(Engine::Scene::GameObject& mapRoot);
     void BindRaidEntries(Engine::Scene::GameObject& mapRoot);
+    void BindLootCrates(Engine::Scene::GameObject& mapRoot);
     void OnRaidEntryRequested(const Events::RaidEntryRequestedEvent& evt);
     void OnRaidEntryDismissed(const Events::RaidEntryDismissedEvent& evt);
     Engine::Async::Task<void> OnRaidStartFromModal(std::string locationSlug);

@@ -1,6 +1,7 @@
 #include "game/screens/GameMenu/GameMenuController.h"
 
 #include "engine/di/Container.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -10,6 +11,7 @@
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
 #include "game/match/interfaces/IMatchmakingService.h"
+#include "game/screens/GameMenu/IMenuKeyClaim.h"
 
 #include <exception>
 #include <stdexcept>
@@ -101,12 +103,24 @@ void GameMenuController::Bind() {
     inputActions = std::make_unique<Characters::PlayerInput>();
     menuHandler = inputActions->UI().Menu().Performed().Add([this](const auto&) {
         Logging::Logger::Debug("ESC pressed!", TAG);
+        if (MenuKeyClaimed()) {
+            return;
+        }
         ToggleMenu();
     });
     inputActions->UI().Enable();
 
     isInitialized = true;
     Logging::Logger::Info("GameMenu initialized successfully", TAG);
+}
+
+bool GameMenuController::MenuKeyClaimed() {
+    for (const IMenuKeyClaim* claim : Engine::Scene::Object::FindObjectsOfType<IMenuKeyClaim>()) {
+        if (claim->ClaimsMenuKey()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GameMenuController::IsOpen() const {

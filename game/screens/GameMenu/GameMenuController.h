@@ -24,10 +24,10 @@ class PlayerInput;
 namespace Ui {
 
 // The pause menu of the map scenes: log out, return to the shelter, or close. The input map's Menu
-// action opens and closes it once it has initialised, one frame after each enable; each disable
-// releases its input. Leaving through either button first leaves the current match; one leave at a
-// time, shared by both buttons (the flag stays set after a success, since the scene is replaced).
-// Main thread only.
+// action opens and closes it once it has initialised (unless a component claims the key, see IMenuKeyClaim),
+// one frame after each enable; each disable releases its input. Leaving through either button first leaves
+// the current match; one leave at a time, shared by both buttons (the flag stays set after a success, since
+// the scene is replaced). Main thread only.
 class GameMenuController final : public ScreenController {
 public:
     static constexpr const char* TAG = "GameMenu";
@@ -55,6 +55,8 @@ protected:
 private:
     void OpenMenu();
     void ReleaseInput();
+    // Whether an active component of the scene takes the menu key for itself just now.
+    static bool MenuKeyClaimed();
     Engine::Async::Task<void> OnLogoutClicked();
     Engine::Async::Task<void> OnShelterClicked();
 

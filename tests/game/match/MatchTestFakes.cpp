@@ -30,7 +30,8 @@ Engine::Async::Task<void> InertWebSocket::ConnectAsync(std::string, Engine::Net:
     co_return;
 }
 
-Engine::Async::Task<void> InertWebSocket::SendAsync(std::string) {
+Engine::Async::Task<void> InertWebSocket::SendAsync(std::string text) {
+    sent.push_back(std::move(text));
     throw std::runtime_error("the inert socket does not send");
     co_return;
 }
@@ -53,11 +54,16 @@ void FakeNakamaService::SignOut() {
 }
 
 void FakeNakamaService::CreateSocket() {
-    socket = MakeInertSocket();
+    webSocket = std::make_shared<InertWebSocket>();
+    socket = std::make_shared<Engine::Net::NakamaSocket>(webSocket, "ws://127.0.0.1:1");
     const auto handlers = socketReady;
     for (const auto& entry : handlers) {
         entry.second();
     }
+}
+
+std::vector<std::string> FakeNakamaService::SocketSends() const {
+    return webSocket ? webSocket->sent : std::vector<std::string>{};
 }
 
 FakeNakamaService::SocketReadySubscription FakeNakamaService::AddOnSocketReady(SocketReadyHandler handler) {

@@ -28,8 +28,11 @@ namespace MatchTests {
 std::shared_ptr<const Engine::Net::NakamaSession> SessionFor(const std::string& userId);
 
 // A WebSocket that never connects; it only lets a NakamaSocket exist so that tests raise its events.
+// Each text given to send is recorded, then the send fails as on a closed connection.
 class InertWebSocket final : public Engine::Net::IWebSocket {
 public:
+    std::vector<std::string> sent;
+
     void SetHandlers(Engine::Net::WebSocketHandlers) override {}
     Engine::Async::Task<void> ConnectAsync(std::string, Engine::Net::HttpHeaders, double) override;
     Engine::Async::Task<void> SendAsync(std::string) override;
@@ -81,6 +84,8 @@ public:
     std::shared_ptr<Engine::Net::NakamaClient> Client() const override { return nullptr; }
     std::shared_ptr<const Engine::Net::NakamaSession> Session() const override { return session; }
     std::shared_ptr<Engine::Net::NakamaSocket> SocketClient() const override { return socket; }
+    // The texts the socket made by CreateSocket tried to send (none before it exists).
+    std::vector<std::string> SocketSends() const;
     bool IsAuthenticated() const override { return session != nullptr; }
     SocketReadySubscription AddOnSocketReady(SocketReadyHandler handler) override;
     void RemoveOnSocketReady(SocketReadySubscription subscription) override;
@@ -105,6 +110,7 @@ public:
 private:
     std::shared_ptr<const Engine::Net::NakamaSession> session;
     std::shared_ptr<Engine::Net::NakamaSocket> socket;
+    std::shared_ptr<InertWebSocket> webSocket;
     std::vector<std::pair<SocketReadySubscription, SocketReadyHandler>> socketReady;
     SocketReadySubscription nextSubscription = 1;
     Engine::Async::CompletionSource<bool> hangingAuthentication;

@@ -5,9 +5,12 @@
 #include "engine/input/Keyboard.h"
 #include "engine/l10n/LocalizationSettings.h"
 #include "engine/render/Window.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Logging/Logger.h"
 #include "game/screens/GameMenu/GameMenuController.h"
+#include "game/screens/GameMenu/IMenuKeyClaim.h"
 #include "game/screens/GameMenu/MenuButtonBridge.h"
 #include "tests/game/screens/ScreenFixture.h"
 #include "tests/support/FakeMatchmakingService.h"
@@ -95,6 +98,30 @@ TEST_F(GameMenu, EscapeTogglesTheMenuOnceInitialisedAndOnlyWarnsBefore) {
     PressEscape();
     ASSERT_TRUE(driver.Click("btn-close")) << driver.LastError();
     EXPECT_FALSE(menu.IsOpen());
+}
+
+// A scene mode that Escape ends, as the shelter's placement: it claims the key while busy and ends on
+// the frame's update, after the menu action has fired.
+class EscapeEndedMode final : public Engine::Scene::Component, public Ui::IMenuKeyClaim {
+public:
+    bool busy = true;
+    bool ClaimsMenuKey() const override { return busy; }
+};
+
+TEST_F(GameMenu, EscapeThatEndsAClaimingModeLeavesTheMenuClosedAndTheNextOneOpensIt) {
+    auto& menu = MakeScreen<GameMenuController>("GameMenu");
+    harness.Step(2);
+    ASSERT_TRUE(menu.IsInitialized());
+    auto& mode = harness.Scenes().ActiveScene().CreateGameObject("Mode").AddComponent<EscapeEndedMode>();
+
+    PressEscape();
+    EXPECT_FALSE(menu.IsOpen()) << "the press belongs to the busy mode";
+    mode.busy = false;
+    PressEscape();
+    EXPECT_TRUE(menu.IsOpen());
+    mode.busy = true;
+    PressEscape();
+    EXPECT_TRUE(menu.IsOpen()) << "a claimed press does not close the menu either";
 }
 
 TEST_F(GameMenu, ADisabledMenuReleasesItsInputAndRebindsOnTheNextEnable) {

@@ -1,5 +1,7 @@
-// The shelter's map binding, raid entry zones and Use triggers, with the real player walking a small
-// map built in the test: physics and input run each frame, the overlays render headless.
+// The location map binding (the shelter's raid entry zones and Use triggers, a raid's loot crates),
+// with the real player walking a small map built in the test: physics and input run each frame, the
+// overlays render headless.
+#include "engine/core/Base64.h"
 #include "engine/l10n/LocalizationSettings.h"
 #include "engine/lights2d/Light2D.h"
 #include "engine/physics2d/BoxCollider2D.h"
@@ -30,18 +32,22 @@
 #include "game/screens/Camera/FollowCamera.h"
 #include "game/screens/Common/UIDocument.h"
 #include "game/screens/Quest/QuestModalController.h"
+#include "game/screens/Raid/ContainerViewController.h"
 #include "game/screens/Raid/RaidModalController.h"
 #include "game/shelter/RaidEntryZone.h"
 #include "game/shelter/Triggers/QuestBoardTrigger.h"
 #include "game/shelter/Triggers/RaidZoneTrigger.h"
 #include "tests/game/characters/Player/PlayerScene.h"
+#include "tests/game/match/MatchTestFakes.h"
 #include "tests/game/screens/ScreenFakes.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/FakeMatchmakingService.h"
 #include "tests/support/FakeRaidLauncher.h"
 #include "tests/support/FrameHarness.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -86,9 +92,10 @@ Engine::Render::Tilemap& TileLayer(GameObject& grid, const std::string& name,
 }
 
 // A location scene as the shelter composes one (follow camera, raid modal, quest modal, the map
-// binding, a shelter boot that spawns nobody), on a 1280 × 720 headless window with the game's
-// markup and Russian strings; the event bus and a programmable raid launcher in the application
-// container, the game's log recorded, the real player template at hand.
+// binding, a shelter boot that spawns nobody) plus a raid's loot container view, on a 1280 × 720
+// headless window with the game's markup and Russian strings; the event bus, a programmable raid
+// launcher, a game-server client whose socket records its sends and a matchmaking service outside a
+// match in the application container, the game's log recorded, the real player template at hand.
 class LocationBinding : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,6 +111,9 @@ protected:
         if (withLauncher) {
             harness.Project().BindInstance<Interfaces::IRaidLauncher>(launcher);
         }
+        nakama->CreateSocket();
+        harness.Project().BindInstance<Interfaces::INakamaService>(nakama);
+        harness.Project().BindInstance<Interfaces::IMatchmakingService>(matchmaking);
         CharactersTest::PreparePlayerScene(harness,
                                            CharactersTest::LoadedConfig(R"({"playerWalkingSpeed": 2})"));
         harness.Scenes().RegisterScene(SCENE, [](Engine::Scene::Scene& scene) {
@@ -117,6 +127,9 @@ protected:
             questModal.SetActive(false);
             questModal.AddComponent<Ui::UIDocument>();
             questModal.AddComponent<Ui::Quest::QuestModalController>();
+            GameObject& containerView = scene.CreateGameObject("ContainerView");
+            containerView.AddComponent<Ui::UIDocument>();
+            containerView.AddComponent<Ui::Raid::ContainerViewController>();
             scene.CreateGameObject("LocationGameplay").AddComponent<LocationGameplayController>();
             scene.CreateGameObject("ShelterBootLoader")
                 .AddComponent<SceneBootLoaders::ShelterBootLoader>()
@@ -179,6 +192,9 @@ protected:
     std::shared_ptr<Services::EventBus> bus = std::make_shared<Services::EventBus>();
     std::shared_ptr<TestSupport::FakeRaidLauncher> launcher =
         std::make_shared<TestSupport::FakeRaidLauncher>();
+    std::shared_ptr<MatchTests::FakeNakamaService> nakama = std::make_shared<MatchTests::FakeNakamaService>();
+    std::shared_ptr<TestSupport::FakeMatchmakingService> matchmaking =
+        std::make_shared<TestSupport::FakeMatchmakingService>();
     bool withLauncher = true;
     LocationGameplayController* controller = nullptr;
     RaidModalController* modal = nullptr;
@@ -530,6 +546,66 @@ TEST_F(LocationBinding, UseAtTheQuestBoardShowsTheIronOreQuest) {
     Engine::Scene::Object::Destroy(board);
     harness.Step();
     EXPECT_EQ(player.InteractableController()->CurrentInteractable(), nullptr);
+}
+
+// ---- Loot crates ----
+
+// The match messages the socket tried to send, as (opcode, decoded body).
+std::vector<std::pair<std::string, std::string>> MatchSends(const MatchTests::FakeNakamaService& nakama) {
+    std::vector<std::pair<std::string, std::string>> sends;
+    for (const std::string& text : nakama.SocketSends()) {
+        const nlohmann::json send = nlohmann::json::parse(text).at("match_data_send");
+        EXPECT_EQ(send.at("match_id"), "m-1");
+        sends.emplace_back(send.at("op_code").get<std::string>(),
+                           Engine::Base64::DecodeToString(send.value("data", "")).value_or("<bad base64>"));
+    }
+    return sends;
+}
+
+TEST_F(LocationBinding, UseOnALootCrateAsksForThatContainerAndUseAwayFromCratesAsksNothing) {
+    GameObject& objects = GameObject::Create("objects", &grid->transform());
+    MapObject(objects, "loot_crate_1", {2, -2}, {1, 1});
+    GameObject& locked = MapObject(objects, "locked_crate_3", {8, -2}, {1, 1});
+    MapObject(objects, "loot_crates_legend", {5, -2}, {1, 1});
+    PublishMap();
+    EXPECT_TRUE(locked.GetComponent<Engine::Physics::BoxCollider2D>()->IsTrigger());
+    matchmaking->inMatch = true;
+    matchmaking->match.emplace().MatchId = "m-1";
+    auto& player = SpawnPlayer({0.0f, 0.0f, 0.0f});
+    auto* interaction = player.InteractableController();
+    ASSERT_NE(interaction, nullptr);
+    using Sends = std::vector<std::pair<std::string, std::string>>;
+
+    interaction->UseCurrentInteractable();
+    harness.Step();
+    EXPECT_EQ(MatchSends(*nakama), Sends{}) << "Use before any crate";
+
+    MoveTo(player, {2.5f, -1.5f});
+    interaction->UseCurrentInteractable();
+    harness.Step();
+    EXPECT_EQ(MatchSends(*nakama), (Sends{{"102", R"({"container_id":"loot_crate_1"})"}}));
+    auto* view = Engine::Scene::Object::FindObjectOfType<Ui::Raid::ContainerViewController>(true);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->CurrentContainerId(), "loot_crate_1");
+
+    // Off the crate (onto an object that only shares the words) nothing is current and Use asks nothing.
+    MoveTo(player, {5.5f, -1.5f});
+    EXPECT_EQ(interaction->CurrentInteractable(), nullptr);
+    interaction->UseCurrentInteractable();
+    harness.Step();
+    EXPECT_EQ(MatchSends(*nakama).size(), 1u);
+
+    // A locked crate asks the same way; the server answers with what it needs.
+    MoveTo(player, {8.5f, -1.5f});
+    interaction->UseCurrentInteractable();
+    harness.Step();
+    EXPECT_EQ(MatchSends(*nakama), (Sends{{"102", R"({"container_id":"loot_crate_1"})"},
+                                          {"102", R"({"container_id":"locked_crate_3"})"}}));
+
+    // A crate that goes away while current clears itself from the player.
+    Engine::Scene::Object::Destroy(locked);
+    harness.Step();
+    EXPECT_EQ(interaction->CurrentInteractable(), nullptr);
 }
 
 // ---- Sound and particles ----
