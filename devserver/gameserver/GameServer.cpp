@@ -29,6 +29,10 @@ std::filesystem::path GameServerSettings::DefaultConfigDirectory() {
     return DEVSERVER_CONFIG_DIRECTORY;
 }
 
+std::filesystem::path GameServerSettings::DefaultMapsDirectory() {
+    return DEVSERVER_MAPS_DIRECTORY;
+}
+
 struct GameServer::Impl {
     explicit Impl(GameServerSettings serverSettings) : settings(std::move(serverSettings)) {}
 

@@ -59,6 +59,9 @@ struct GameServerSettings {
     unsigned linkSeed = 1;
     // Walls every match has from its start.
     std::vector<ServerWall> serverWalls;
+    // Where each location's map is read from (<slug>/<slug>.tmx): its "collision" layer gives the walls
+    // of the location's match. A location without a map file has none.
+    std::filesystem::path mapsDirectory = DefaultMapsDirectory();
     // Told of every player who leaves a match having joined it with a metaserver raid session
     // ("session_id" in the join metadata): the session id and whether the connection was lost rather
     // than the match left. Called on the server's I/O thread.
@@ -68,6 +71,8 @@ struct GameServerSettings {
 
     // content/config of the source tree this program was built from.
     static std::filesystem::path DefaultConfigDirectory();
+    // content/maps of the source tree this program was built from.
+    static std::filesystem::path DefaultMapsDirectory();
 };
 
 }  // namespace Devserver

@@ -1,17 +1,20 @@
 #include "devserver/gameserver/MatchRegistry.h"
 
 #include "devserver/gameserver/Encoding.h"
+#include "devserver/gameserver/MapWalls.h"
 #include "engine/core/Uuid.h"
 
 namespace Devserver::Nakama {
 
 MatchRegistry::MatchRegistry(boost::asio::io_context& context, const ConfigDocuments& documents,
-                             std::string node, double snapshotInterval, RaidMatch::Log logLine)
+                             std::string node, double snapshotInterval, RaidMatch::Log logLine,
+                             std::filesystem::path maps)
     : ioContext(context),
       configs(documents),
       nodeName(std::move(node)),
       snapshotIntervalSeconds(snapshotInterval),
-      log(std::move(logLine)) {}
+      log(std::move(logLine)),
+      mapsDirectory(std::move(maps)) {}
 
 std::shared_ptr<RaidMatch> MatchRegistry::ForLocation(const std::string& slug) {
     if (const auto found = bySlug.find(slug); found != bySlug.end()) {
@@ -29,7 +32,16 @@ std::shared_ptr<RaidMatch> MatchRegistry::ForLocation(const std::string& slug) {
     settings.walkingSpeed = configs.WalkingSpeed();
     settings.onPlayerLeft = onPlayerLeft;
     settings.runningSpeed = configs.RunningSpeed();
-    settings.walls = walls;
+    if (!mapsDirectory.empty()) {
+        std::string problem;
+        if (auto mapWalls = LoadMapWalls(mapsDirectory, slug, problem)) {
+            settings.walls = std::move(*mapWalls);
+            log("location " + slug + ": " + std::to_string(settings.walls.size()) + " walls from its map");
+        } else {
+            log("location " + slug + " has no map walls: " + problem);
+        }
+    }
+    settings.walls.insert(settings.walls.end(), walls.begin(), walls.end());
     if (const MapSettings* map = configs.MapFor(slug)) {
         settings.maxPlayers = map->maxPlayers;
         settings.spawnPoints = map->spawnPoints;

@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,11 +14,13 @@
 namespace Devserver::Nakama {
 
 // The authoritative matches, one per raid location, made on first ask and kept for the server's life.
-// Match ids take the server's "<uuid>.<node>" form. I/O thread only.
+// Each match stops players at its map's collision cells and at the server-only walls. Match ids take the
+// server's "<uuid>.<node>" form. I/O thread only.
 class MatchRegistry final {
 public:
     MatchRegistry(boost::asio::io_context& ioContext, const ConfigDocuments& configs, std::string nodeName,
-                  double snapshotIntervalSeconds, RaidMatch::Log log);
+                  double snapshotIntervalSeconds, RaidMatch::Log log,
+                  std::filesystem::path mapsDirectory = {});
 
     std::shared_ptr<RaidMatch> ForLocation(const std::string& slug);
     std::shared_ptr<RaidMatch> Find(const std::string& matchId) const;
@@ -37,6 +40,8 @@ private:
     std::string nodeName;
     double snapshotIntervalSeconds;
     RaidMatch::Log log;
+    // Where the locations' maps are read from (see LoadMapWalls); empty: no map walls.
+    std::filesystem::path mapsDirectory;
     std::vector<ServerWall> walls;
     std::vector<std::shared_ptr<RaidMatch>> matches;
     std::map<std::string, std::shared_ptr<RaidMatch>> bySlug;

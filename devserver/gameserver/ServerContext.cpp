@@ -19,8 +19,9 @@ ServerContext::ServerContext(boost::asio::io_context& context, GameServerSetting
       configs(std::move(documents)),
       tokens(SecretOrRandom(settings.sessionTokenSecret), SecretOrRandom(settings.refreshTokenSecret),
              settings.sessionTokenLifetimeSeconds, settings.refreshTokenLifetimeSeconds, settings.unixClock),
-      matches(context, configs, settings.nodeName, settings.snapshotIntervalSeconds,
-              [this](const std::string& line) { Log(line); }),
+      matches(
+          context, configs, settings.nodeName, settings.snapshotIntervalSeconds,
+          [this](const std::string& line) { Log(line); }, settings.mapsDirectory),
       link(settings.link) {
     for (const ServerWall& wall : settings.serverWalls) {
         matches.AddWall(wall);

@@ -1,13 +1,18 @@
 // The match loop driven tick by tick, without a timer or a socket.
 #include "devserver/gameserver/Encoding.h"
+#include "devserver/gameserver/MatchRegistry.h"
 #include "devserver/gameserver/RaidMatch.h"
 #include "engine/core/Base64.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -147,6 +152,79 @@ TEST_F(RaidMatchLoop, AServerOnlyWallStopsThePlayerWhichSlidesAlongIt) {
     EXPECT_DOUBLE_EQ(LastDeltaEntry()["position"]["x"].get<double>(), 1.7);
     EXPECT_NEAR(LastDeltaEntry()["position"]["y"].get<double>(), 1.0 + 0.2 * norm, 1e-9);
     EXPECT_NEAR(LastDeltaEntry()["velocity"]["y"].get<double>(), 2.0 * norm, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A 4 x 3 map whose collision layer has a cell at column 2 of the top row and the whole bottom row.
+constexpr const char* SMALL_MAP = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="4" height="3"
+     tilewidth="32" tileheight="32" infinite="0" nextlayerid="3" nextobjectid="1">
+ <tileset firstgid="1" name="walls" tilewidth="32" tileheight="32" tilecount="1" columns="1"/>
+ <layer id="1" name="ground" width="4" height="3">
+  <data encoding="csv">1,1,1,1,1,1,1,1,1,1,1,1</data>
+ </layer>
+ <layer id="2" name="Collision" width="4" height="3" visible="0">
+  <data encoding="csv">0,0,1,0,0,0,0,0,1,1,1,1</data>
+ </layer>
+</map>
+)";
+
+class MapWallsOfALocation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(maps.Path() / "yard");
+        std::ofstream(maps.Path() / "yard" / "yard.tmx") << SMALL_MAP;
+    }
+
+    // The player's position after walking in a direction long enough to cross the whole map.
+    Json WalkFromSpawn(const std::string& slug, double x, double y) {
+        const auto match = registry.ForLocation(slug);
+        EXPECT_FALSE(match->Join({"user-a", "session-a", "a", {}, peer}, "1"));
+        for (int i = 1; i <= 400; ++i) {
+            match->ReceiveData(
+                "session-a", MatchOpCode::CLIENT_INPUT,
+                Json{{"sequence_number", i}, {"input", {{"x", x}, {"y", y}}}, {"is_running", false}}.dump());
+            match->Tick();
+        }
+        match->StopTicking();
+        return peer->Bodies(MatchOpCode::DELTA_UPDATE).back()["players"][0]["position"];
+    }
+
+    TestSupport::TempFolder maps;
+    boost::asio::io_context context;
+    ConfigDocuments configs = ConfigDocuments::Load(Devserver::GameServerSettings::DefaultConfigDirectory());
+    std::vector<std::string> logLines;
+    MatchRegistry registry{
+        context,    configs, "nakama", 1.0, [this](const std::string& line) { logLines.push_back(line); },
+        maps.Path()};
+    std::shared_ptr<RecordingPeer> peer = std::make_shared<RecordingPeer>();
+};
+
+TEST_F(MapWallsOfALocation, ThePlayerStopsAtTheFaceOfACollisionCell) {
+    // The first player spawns at (0, 0), on the top row's lower edge; the cell at column 2 spans x 2..3.
+    const Json position = WalkFromSpawn("yard", 1.0, 0.0);
+    EXPECT_DOUBLE_EQ(position["x"].get<double>(), 1.7);
+    EXPECT_DOUBLE_EQ(position["y"].get<double>(), 0.0);
+}
+
+TEST_F(MapWallsOfALocation, RowsCountDownwardsFromTheMapsTopEdge) {
+    // The bottom row (Tiled row 2) spans y -3..-2: walking down from y = 0 stops 0.3 above it.
+    const Json position = WalkFromSpawn("yard", 0.0, -1.0);
+    EXPECT_DOUBLE_EQ(position["x"].get<double>(), 0.0);
+    EXPECT_DOUBLE_EQ(position["y"].get<double>(), -1.7);
+}
+
+TEST_F(MapWallsOfALocation, ALocationWithoutAMapHasNoWallsAndSaysSo) {
+    const Json position = WalkFromSpawn("nowhere", 1.0, 0.0);
+    EXPECT_GT(position["x"].get<double>(), 3.0);
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                            [](const std::string& line) {
+                                return line.find("nowhere has no map walls") != std::string::npos;
+                            }),
+              1);
 }
 
 }  // namespace
