@@ -1,8 +1,10 @@
 // The shelter walked with the keyboard: the real composition headless against the devserver, the hub's
 // start button into "Shelter", a virtual keyboard driving the player through the input actions.
+#include "engine/canvas/TextBlock.h"
 #include "engine/canvasui/CanvasInput.h"
 #include "engine/canvasui/CanvasPass.h"
 #include "engine/canvasui/RectTransform.h"
+#include "engine/canvasui/Text.h"
 #include "engine/core/Console.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
@@ -214,6 +216,24 @@ TEST_F(ShelterFlow, ShelterDeveloperPanelStaysClearOfTheDebugOverlay) {
     EXPECT_TRUE(common.width <= 0.0f || common.height <= 0.0f)
         << "the developer panel at x = " << rect->x << " lies under the debug overlay";
     EXPECT_LE(rect->Right(), static_cast<float>(driver.GetWindow().Width()));
+
+    // Each single value fits its row: a longer one would break onto the next row and cover it.
+    Engine::Scene::Transform* user = panel->transform().Find("User/Value");
+    ASSERT_NE(user, nullptr);
+    auto* userText = user->gameObject().GetComponent<Engine::CanvasUi::Text>();
+    ASSERT_NE(userText, nullptr);
+    EXPECT_TRUE(client.RunUntil([&] { return userText->GetText().size() >= 36; }, 600))
+        << userText->GetText();
+    for (const char* row : {"Version/Value", "Backend/Value", "User/Value"}) {
+        Engine::Scene::Transform* value = panel->transform().Find(row);
+        ASSERT_NE(value, nullptr) << row;
+        const auto* text = value->gameObject().GetComponent<Engine::CanvasUi::Text>();
+        const auto valueRect = Engine::CanvasUi::RectTransform::ScreenRectOf(
+            value->gameObject(), {driver.GetWindow().Width(), driver.GetWindow().Height()});
+        ASSERT_TRUE(valueRect.has_value());
+        EXPECT_EQ(Engine::Canvas::LayoutText(text->GetText(), *valueRect, text->Style()).size(), 1u)
+            << row << " breaks: " << text->GetText();
+    }
     ShelterScreenshot("shelter-developer-widgets");
 }
 

@@ -108,7 +108,7 @@ void DeveloperWidgets::AddTo(Engine::Scene::Scene& scene, float panelLeft) {
     GameObject& root = scene.CreateGameObject("DeveloperCanvas");
     root.AddComponent<Engine::CanvasUi::Canvas>().SetSortingOrder(DEVELOPER_SORTING_ORDER);
     GameObject& panel = RectTransform::CreateElement(
-        root, "DeveloperPanel", Placement::At({0.0f, 0.0f}, {480.0f, 440.0f}, {panelLeft, PANEL_MARGIN}));
+        root, "DeveloperPanel", Placement::At({0.0f, 0.0f}, {540.0f, 440.0f}, {panelLeft, PANEL_MARGIN}));
     panel.AddComponent<Engine::CanvasUi::Image>().SetColor(PANEL);
     auto& list = panel.AddComponent<Engine::CanvasUi::LayoutGroup>();
     list.SetPadding(10.0f);
