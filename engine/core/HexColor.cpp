@@ -1,24 +1,12 @@
 #include "engine/core/HexColor.h"
 
+#include "engine/core/Text.h"
+
 #include <array>
-#include <optional>
 
 namespace Engine {
 
 namespace {
-
-std::optional<int> HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
 
 constexpr float FromByte(int value) {
     return static_cast<float>(value) / 255.0f;
@@ -32,11 +20,10 @@ bool ParseHexColor(std::string_view digits, Color& color) {
     }
     std::array<int, 8> values{};
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        const std::optional<int> digit = HexDigit(digits[i]);
-        if (!digit) {
+        values[i] = Text::HexDigitValue(digits[i]);
+        if (values[i] < 0) {
             return false;
         }
-        values[i] = *digit;
     }
     std::array<int, 4> channels{0, 0, 0, 255};
     if (digits.size() <= 4) {
