@@ -3,6 +3,9 @@
 // sees. The ground layer is full and a decor layer sparse, on maps of 64 × 64 and 1024 × 1024 cells;
 // with streaming the two should cost about the same. Beside each, the same map whose atlases each
 // have one see-through pixel: those are blended as every atlas was before opaque ones were copied.
+// Then the draw of the visible tiles alone, at a near and a far zoom, by the tile-map renderer and by
+// the plain per-cell drawing it replaced (each cell converted, rounded and drawn on its own), for the
+// cost per tile of each in the same run.
 #include "bench/RatioReporter.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/TextureAsset.h"
@@ -17,6 +20,7 @@
 #include "game/core/Events/PlayerSpawnedEvent.h"
 #include "game/maps/Maps/MapDebugLogger.h"
 #include "game/maps/Services/MapStreamingHandler.h"
+#include "tests/engine/render2d/PerCellTileDrawing.h"
 #include "tests/support/FrameHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -120,8 +124,80 @@ void DrawStreamedMapBlended(benchmark::State& state) {
     DrawStreamedMap(state, true);
 }
 
+// The visible tiles of a 256 × 256 map (full ground, sparse decor) drawn at state.range(0) pixels per
+// unit by the renderer, or cell by cell.
+void DrawVisibleTiles(benchmark::State& state, bool perCell) {
+    constexpr int SIZE = 256;
+    TestSupport::FrameHarness harness;
+    GameObject& grid = GameObject::Create("Grid");
+    grid.AddComponent<Engine::Render::Grid>();
+    auto layer = [&](const char* name, int order) -> Engine::Render::Tilemap& {
+        GameObject& object = GameObject::Create(name, &grid.transform());
+        object.AddComponent<Engine::Render::TilemapRenderer>().SetSortingOrder(order);
+        return object.AddComponent<Engine::Render::Tilemap>();
+    };
+    auto grass = MakeTile(90, false);
+    auto rock = MakeTile(160, false);
+    auto& ground = layer("ground", 0);
+    auto& decor = layer("decor", 1);
+    for (int y = 0; y < SIZE; ++y) {
+        for (int x = 0; x < SIZE; ++x) {
+            ground.SetTile({x, y, 0}, grass);
+            if ((x * 7 + y * 13) % 23 == 0) {
+                decor.SetTile({x, y, 0}, rock);
+            }
+        }
+    }
+    harness.Step();
+
+    Engine::Render::WindowDef def;
+    def.headless = true;
+    def.width = 640;
+    def.height = 360;
+    Engine::Render::Window window(def);
+    Engine::Render::Camera2D camera;
+    camera.width = def.width;
+    camera.height = def.height;
+    camera.pixelsPerUnit = static_cast<float>(state.range(0));
+
+    const float middle = static_cast<float>(SIZE) * 0.5f;
+    float x = middle;
+    float direction = 1.0f;
+    std::size_t drawn = 0;
+    for (auto _ : state) {
+        x += direction * 0.25f;
+        if (x > middle + 20.0f || x < middle - 20.0f) {
+            direction = -direction;
+        }
+        camera.position = {x, middle};
+        const Engine::Render::Camera2D view = camera.PixelSnapped();
+        window.BeginFrame();
+        if (perCell) {
+            drawn = TileDrawing::DrawPerCell(window.GetRenderer(), view, ground) +
+                    TileDrawing::DrawPerCell(window.GetRenderer(), view, decor);
+        } else {
+            drawn = Engine::Render::SceneRenderer::Draw(window.GetRenderer(), view);
+        }
+        window.Present();
+    }
+    state.counters["tiles_drawn"] = static_cast<double>(drawn);
+    state.counters["time_per_tile"] =
+        benchmark::Counter(static_cast<double>(drawn),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void DrawVisibleTilesBatched(benchmark::State& state) {
+    DrawVisibleTiles(state, false);
+}
+
+void DrawVisibleTilesPerCell(benchmark::State& state) {
+    DrawVisibleTiles(state, true);
+}
+
 BENCHMARK(DrawStreamedMapOpaque)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawStreamedMapBlended)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawVisibleTilesBatched)->Arg(16)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawVisibleTilesPerCell)->Arg(16)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -129,5 +205,7 @@ int main(int argc, char** argv) {
     Maps::MapDebugLogger::EnableLogs = false;
     return Bench::RunWithRatios(argc, argv,
                                 {{"DrawStreamedMapBlended/64", "DrawStreamedMapOpaque/64"},
-                                 {"DrawStreamedMapBlended/1024", "DrawStreamedMapOpaque/1024"}});
+                                 {"DrawStreamedMapBlended/1024", "DrawStreamedMapOpaque/1024"},
+                                 {"DrawVisibleTilesPerCell/16", "DrawVisibleTilesBatched/16"},
+                                 {"DrawVisibleTilesPerCell/4", "DrawVisibleTilesBatched/4"}});
 }

@@ -52,6 +52,13 @@ enum CallKind : int {
     CALL_TEXT
 };
 
+// Whether a picture lands other than pixel for pixel: then a clip across it moves its sampling.
+bool Stretched(float sourceWidth, float sourceHeight, const PixelRect& destination, float angle,
+               bool flipped) {
+    return std::round(sourceWidth) != destination.width || std::round(sourceHeight) != destination.height ||
+           angle != 0.0f || flipped;
+}
+
 template <class... T>
 void Mix(DrawRecord& record, const T&... values) {
     Fnv1a64 hash(record.digest);
@@ -206,6 +213,33 @@ void Renderer::DrawLine(float x1, float y1, float x2, float y2, Color color) {
     SDL_RenderDrawLineF(state->renderer, x1, y1, x2, y2);
 }
 
+namespace {
+// Sets the tint and blend state a texture is drawn with.
+void PrepareTexture(SDL_Texture* sdlTexture, bool opaqueTexture, Color tint, bool opaque, bool additive) {
+    SDL_SetTextureColorMod(sdlTexture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+    const Uint8 alpha = ToByte(tint.a);
+    SDL_SetTextureAlphaMod(sdlTexture, alpha);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (additive) {
+        blend = SDL_BLENDMODE_ADD;
+    } else if ((opaqueTexture || opaque) && alpha == SDL_ALPHA_OPAQUE) {
+        blend = SDL_BLENDMODE_NONE;
+    }
+    SDL_SetTextureBlendMode(sdlTexture, blend);
+}
+
+SDL_RendererFlip ToSdlFlip(bool flipX, bool flipY) {
+    int flip = SDL_FLIP_NONE;
+    if (flipX) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (flipY) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    return static_cast<SDL_RendererFlip>(flip);
+}
+}  // namespace
+
 void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination, const DrawOptions& options) {
     SDL_Texture* sdlTexture = texture.Handle().Get();
     if (sdlTexture == nullptr || destination.Empty() || options.tint.a <= 0.0f) {
@@ -219,27 +253,15 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
         Mix(*record, sdlTexture, whole, source, options.tint, options.angleDegrees, centre.x, centre.y,
             options.flipX, options.flipY, options.opaque, options.additive, texture.Handle().opaque);
         const PixelRect touched = Note(CALL_TEXTURE, destination);
-        const bool stretched = std::round(source.width) != destination.width ||
-                               std::round(source.height) != destination.height ||
-                               options.angleDegrees != 0.0f || options.flipX || options.flipY;
-        if (stretched && !touched.Empty()) {
+        if (!touched.Empty() && Stretched(source.width, source.height, destination, options.angleDegrees,
+                                          options.flipX || options.flipY)) {
             record->stretched.push_back(touched);
         }
     }
     if (!drawing) {
         return;
     }
-    SDL_SetTextureColorMod(sdlTexture, ToByte(options.tint.r), ToByte(options.tint.g),
-                           ToByte(options.tint.b));
-    const Uint8 alpha = ToByte(options.tint.a);
-    SDL_SetTextureAlphaMod(sdlTexture, alpha);
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    if (options.additive) {
-        blend = SDL_BLENDMODE_ADD;
-    } else if ((texture.Handle().opaque || options.opaque) && alpha == SDL_ALPHA_OPAQUE) {
-        blend = SDL_BLENDMODE_NONE;
-    }
-    SDL_SetTextureBlendMode(sdlTexture, blend);
+    PrepareTexture(sdlTexture, texture.Handle().opaque, options.tint, options.opaque, options.additive);
     SDL_Rect source{};
     if (options.source) {
         source = {static_cast<int>(std::lround(options.source->x)),
@@ -248,20 +270,54 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
                   static_cast<int>(std::lround(options.source->height))};
     }
     const SDL_FRect destinationRect = ToSdl(destination);
-    int flip = SDL_FLIP_NONE;
-    if (options.flipX) {
-        flip |= SDL_FLIP_HORIZONTAL;
-    }
-    if (options.flipY) {
-        flip |= SDL_FLIP_VERTICAL;
-    }
     SDL_FPoint centre{};
     if (options.rotationCentre) {
         centre = {options.rotationCentre->x, options.rotationCentre->y};
     }
     SDL_RenderCopyExF(state->renderer, sdlTexture, options.source ? &source : nullptr, &destinationRect,
                       options.angleDegrees, options.rotationCentre ? &centre : nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+                      ToSdlFlip(options.flipX, options.flipY));
+}
+
+void Renderer::DrawTextureCopies(const Texture& texture, std::span<const TextureCopy> copies, Color tint) {
+    SDL_Texture* sdlTexture = texture.Handle().Get();
+    if (sdlTexture == nullptr || copies.empty() || tint.a <= 0.0f) {
+        return;
+    }
+    if (record != nullptr) {
+        for (const TextureCopy& copy : copies) {
+            if (copy.destination.Empty()) {
+                continue;
+            }
+            Mix(*record, sdlTexture, tint, copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight,
+                copy.angleDegrees, copy.flipX, copy.flipY, texture.Handle().opaque);
+            const PixelRect touched = Note(CALL_TEXTURE, copy.destination);
+            if (!touched.Empty() &&
+                Stretched(static_cast<float>(copy.sourceWidth), static_cast<float>(copy.sourceHeight),
+                          copy.destination, copy.angleDegrees, copy.flipX || copy.flipY)) {
+                record->stretched.push_back(touched);
+            }
+        }
+    }
+    if (!drawing) {
+        return;
+    }
+    PrepareTexture(sdlTexture, texture.Handle().opaque, tint, false, false);
+    for (const TextureCopy& copy : copies) {
+        if (copy.destination.Empty()) {
+            continue;
+        }
+        const SDL_Rect source{copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight};
+        const SDL_FRect destinationRect = ToSdl(copy.destination);
+        // A piece neither mirrored nor turned takes the plain copy, which skips the staging surface
+        // the software renderer turns pictures in; both land on the same pixels.
+        if (copy.angleDegrees == 0.0f && !copy.flipX && !copy.flipY) {
+            SDL_RenderCopyF(state->renderer, sdlTexture, &source, &destinationRect);
+            continue;
+        }
+        SDL_RenderCopyExF(state->renderer, sdlTexture, &source, &destinationRect, copy.angleDegrees, nullptr,
+                          ToSdlFlip(copy.flipX, copy.flipY));
+    }
 }
 
 namespace {

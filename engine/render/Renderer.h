@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,20 @@ struct DrawOptions {
     bool additive = false;
 };
 
+// One piece of a texture for Renderer::DrawTextureCopies: the source in whole texture pixels, the
+// destination in target pixels, mirrored and then turned clockwise about the destination's centre as
+// DrawOptions does.
+struct TextureCopy {
+    int sourceX = 0;
+    int sourceY = 0;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    PixelRect destination;
+    float angleDegrees = 0.0f;
+    bool flipX = false;
+    bool flipY = false;
+};
+
 // Draws into the window's frame or into an offscreen target. Coordinates are output pixels of the
 // current target, origin top-left, y down. Alpha blending is on; an opaque colour, and a texture
 // without a translucent pixel drawn at full alpha, are copied instead, to the same pixels. Owned by
@@ -51,6 +66,9 @@ public:
     void DrawRectOutline(const PixelRect& rect, Color color, float thickness = 1.0f);
     void DrawLine(float x1, float y1, float x2, float y2, Color color);
     void DrawTexture(const Texture& texture, const PixelRect& destination, const DrawOptions& options = {});
+    // Pieces of one texture with one tint, in order: the texture's colour, alpha and blend state are set
+    // once for all of them, and each piece covers the pixels DrawTexture gives it.
+    void DrawTextureCopies(const Texture& texture, std::span<const TextureCopy> copies, Color tint);
     // A rectangle with rounded corners (radii: top-left, top-right, bottom-right, bottom-left), each
     // radius limited to half the shorter side.
     void FillRoundedRect(const PixelRect& rect, const float radii[4], Color color);

@@ -10,6 +10,26 @@
 
 namespace Engine::Render {
 
+FlipDrawing ToFlipDrawing(std::uint8_t flip) {
+    const bool horizontal = (flip & TileFlip::HORIZONTAL) != 0;
+    const bool vertical = (flip & TileFlip::VERTICAL) != 0;
+    if ((flip & TileFlip::DIAGONAL) == 0) {
+        return {horizontal, vertical, 0.0f};
+    }
+    // The renderer mirrors first and then turns clockwise. A swap of the axes is a vertical mirror
+    // turned by 90°; adding the editor's horizontal and vertical flips on top of it gives these four.
+    if (!horizontal && !vertical) {
+        return {false, true, 90.0f};
+    }
+    if (horizontal && !vertical) {
+        return {false, false, 90.0f};
+    }
+    if (!horizontal && vertical) {
+        return {false, false, 270.0f};
+    }
+    return {true, false, 90.0f};
+}
+
 bool DrawSprite(Renderer& renderer, const Camera2D& camera, const Sprite& sprite, Vector2 lowerLeft,
                 Vector2 size, std::uint8_t flip, Color tint, float rotationDegrees, Vector2 pivot) {
     if (!sprite.texture || tint.a <= 0.0f) {
@@ -37,26 +57,10 @@ bool DrawSprite(Renderer& renderer, const Camera2D& camera, const Sprite& sprite
     DrawOptions options;
     options.source = sprite.rect;
     options.tint = tint;
-    const bool horizontal = (flip & TileFlip::HORIZONTAL) != 0;
-    const bool vertical = (flip & TileFlip::VERTICAL) != 0;
-    if ((flip & TileFlip::DIAGONAL) == 0) {
-        options.flipX = horizontal;
-        options.flipY = vertical;
-    } else {
-        // The renderer mirrors first and then turns clockwise. A swap of the axes is a vertical mirror
-        // turned by 90°; adding the editor's horizontal and vertical flips on top of it gives these four.
-        if (!horizontal && !vertical) {
-            options.flipY = true;
-            options.angleDegrees = 90.0f;
-        } else if (horizontal && !vertical) {
-            options.angleDegrees = 90.0f;
-        } else if (!horizontal && vertical) {
-            options.angleDegrees = 270.0f;
-        } else {
-            options.flipX = true;
-            options.angleDegrees = 90.0f;
-        }
-    }
+    const FlipDrawing mirrored = ToFlipDrawing(flip);
+    options.flipX = mirrored.flipX;
+    options.flipY = mirrored.flipY;
+    options.angleDegrees = mirrored.angleDegrees;
     if (rotated) {
         // The screen's y runs down, so a counter-clockwise turn in the world is a clockwise one there.
         options.angleDegrees -= rotationDegrees;

@@ -9,6 +9,14 @@ namespace Engine::Render {
 class Renderer;
 struct Sprite;
 
+// How the renderer draws the map editor's flip flags (TileFlip): mirrored, then turned clockwise.
+struct FlipDrawing {
+    bool flipX = false;
+    bool flipY = false;
+    float angleDegrees = 0.0f;
+};
+FlipDrawing ToFlipDrawing(std::uint8_t flip);
+
 // Draws a sprite over the world rectangle whose lower-left corner is `lowerLeft` and size `size`, with
 // the map editor's flip flags (TileFlip) and a tint. Edges are rounded to whole pixels, so neighbouring
 // tiles meet without seams. False when nothing was drawn (no picture, outside the view). A rotation

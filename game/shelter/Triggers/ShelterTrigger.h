@@ -1,25 +1,19 @@
 #pragma once
-#include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "game/characters/interfaces/IInteractable.h"
+#include "game/characters/Player/PlayerInteractableTrigger.h"
 
 #include <string>
 
-namespace Characters::Player {
-class PlayerController;
-}
 namespace SceneBootLoaders {
 class ShelterBootLoader;
 }
 
 namespace Interactable {
 
-// A shelter map object the player uses with Use while standing in its area: on waking it finds the
-// scene's ShelterBootLoader and makes its object's 2D collider a trigger; a player walking in gets it
-// as current interactable, and walking out clears it only when it is still this one, so leaving one
-// area never takes away the interactable of an overlapping one. Before it goes away it clears itself
-// from the last player it was given to. Main thread only.
-class ShelterTrigger : public Engine::Scene::Component, public Interfaces::IInteractable {
+// A shelter map object the player uses with Use while standing in its area (see
+// PlayerInteractableTrigger); on waking it also finds the scene's ShelterBootLoader, and it writes a
+// debug line as the player walks in and out. Main thread only.
+class ShelterTrigger : public Characters::Player::PlayerInteractableTrigger {
 public:
     bool CanInteract(std::string_view action) const override;
 
@@ -32,13 +26,11 @@ protected:
     SceneBootLoaders::ShelterBootLoader* BootLoader() const { return shelterBootLoader.Get(); }
 
     void Awake() override;
-    void OnDestroy() override;
-    void OnTriggerEnter2D(Engine::Scene::GameObject& other) override;
-    void OnTriggerExit2D(Engine::Scene::GameObject& other) override;
+    void OnPlayerEntered() override;
+    void OnPlayerExited() override;
 
 private:
     Engine::Scene::Ref<SceneBootLoaders::ShelterBootLoader> shelterBootLoader;
-    Engine::Scene::Ref<Characters::Player::PlayerController> lastPlayer;
 };
 
 }  // namespace Interactable
