@@ -92,7 +92,7 @@ private:
     void DrawElement(VisualElement& element, struct DrawContext& context);
     void DrawTree(Render::Renderer& renderer, Vector2Int output);
     void DrawCache(Render::Renderer& renderer);
-    std::shared_ptr<const Render::Image> ImageFor(const Background& background);
+    std::shared_ptr<const Platform::Image> ImageFor(const Background& background);
 
     const PanelSettings* settings;
     std::shared_ptr<VisualElement> root;
@@ -112,9 +112,9 @@ private:
     std::weak_ptr<VisualElement> hovered;
     std::weak_ptr<VisualElement> pressed;
     std::weak_ptr<VisualElement> focused;
-    std::unordered_map<std::string, std::shared_ptr<const Render::Image>> images;
+    std::unordered_map<std::string, std::shared_ptr<const Platform::Image>> images;
     std::unordered_map<const void*,
-                       std::pair<std::shared_ptr<const Render::Image>, std::shared_ptr<Render::Texture>>>
+                       std::pair<std::shared_ptr<const Platform::Image>, std::shared_ptr<Render::Texture>>>
         textures;
     std::unordered_map<std::string, std::shared_ptr<Render::Texture>> pathTextures;
 
