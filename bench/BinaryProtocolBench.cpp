@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -91,7 +92,7 @@ std::vector<std::uint8_t> Binary(const DeltaUpdateData& update) {
     Append32(bytes, static_cast<std::uint32_t>(time >> 32));
     Append32(bytes, static_cast<std::uint32_t>(update.players->size()));
     for (const PlayerPositionUpdate& player : *update.players) {
-        std::string slot = player.user_id.value_or("");
+        std::string slot(player.user_id ? player.user_id->View() : std::string_view());
         slot.resize(USER_ID_WIDTH, '\0');
         bytes.insert(bytes.end(), slot.begin(), slot.end());
         Append32(bytes, player.sequence_number);
@@ -115,7 +116,8 @@ void DeltaUpdateBinary(benchmark::State& state) {
     state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 
-// The same body decoded every time into one record, as a caller keeping its last update would.
+// The same body decoded every time into one record: the client's form, as the match event
+// processors decode each message into the record of the one before.
 void DeltaUpdateBinaryReused(benchmark::State& state) {
     UseSpec();
     const std::vector<std::uint8_t> body = Binary(Update(static_cast<int>(state.range(0))));

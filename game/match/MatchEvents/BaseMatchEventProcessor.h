@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Network::MatchEvents {
@@ -25,14 +26,18 @@ class BaseMatchEventProcessor : public IMatchEventProcessor {
 public:
     void Process(std::span<const std::uint8_t> data) override {
         try {
-            std::optional<TData> record = ProcessorSupport::UseBinaryProtocol(ConfigService.get())
-                                              ? DeserializeBinary(data)
-                                              : ReadJsonBody<TData>(data);
-            if (!record) {
+            bool decoded = false;
+            if (ProcessorSupport::UseBinaryProtocol(ConfigService.get())) {
+                decoded = DeserializeBinaryInto(data, lastRecord);
+            } else if (std::optional<TData> parsed = ReadJsonBody<TData>(data)) {
+                lastRecord = std::move(*parsed);
+                decoded = true;
+            }
+            if (!decoded) {
                 Engine::Console::Error("[" + processorName + "] Не удалось десериализовать " + recordName);
                 return;
             }
-            ProcessEvent(*record);
+            ProcessEvent(lastRecord);
         } catch (const std::exception& error) {
             Engine::Console::Error("[" + processorName + "] Ошибка обработки события: " + error.what() +
                                    "\nStackTrace: " + ProcessorSupport::ExceptionTypeName(error));
@@ -55,19 +60,25 @@ protected:
           processorName(std::move(processor)),
           recordName(std::move(record)) {}
 
-    // The binary decode of the body; null when it cannot be had. Throws for a body it cannot walk.
-    virtual std::optional<TData> DeserializeBinary(std::span<const std::uint8_t> data) {
-        return ReadJsonBody<TData>(data);
+    // The binary decode of the body into into, which holds the message before (or a fresh record);
+    // false when it cannot be had. Throws for a body it cannot walk; a failed decode may leave into
+    // changed, and it is not handed on.
+    virtual bool DeserializeBinaryInto(std::span<const std::uint8_t> data, TData& into) {
+        std::optional<TData> parsed = ReadJsonBody<TData>(data);
+        if (parsed) {
+            into = std::move(*parsed);
+        }
+        return parsed.has_value();
     }
-    // The processor's rule for one decoded record.
+    // The processor's rule for one decoded record. eventData is overwritten by the next message:
+    // what must outlive the call is copied.
     virtual void ProcessEvent(const TData& eventData) = 0;
 
     // The game-server session's user id; "unknown" without a session.
     std::string GetLocalPlayerId() const { return ProcessorSupport::LocalPlayerId(NakamaService.get()); }
     // Both ids non-empty and equal; needs no match id.
-    bool IsLocalPlayer(const std::string& playerId) const {
-        const std::string localId = GetLocalPlayerId();
-        return !playerId.empty() && !localId.empty() && playerId == localId;
+    bool IsLocalPlayer(std::string_view playerId) const {
+        return ProcessorSupport::IsLocalPlayerId(NakamaService.get(), playerId);
     }
     bool NetworkDebugLogs() const { return ProcessorSupport::NetworkDebugLogs(ConfigService.get()); }
 
@@ -78,6 +89,9 @@ protected:
 private:
     std::string processorName;
     std::string recordName;
+    // The last decoded message; each message decodes into it, so a stream of messages reuses its
+    // storage (the position messages' player lists).
+    TData lastRecord{};
 };
 
 }  // namespace Network::MatchEvents

@@ -17,7 +17,7 @@ PlayerSyncHelper::PlayerSyncHelper(std::shared_ptr<Interfaces::IPlayerSpawnManag
     }
 }
 
-Interfaces::IRemotePlayerController* PlayerSyncHelper::GetOrSpawnRemotePlayer(const std::string& userId,
+Interfaces::IRemotePlayerController* PlayerSyncHelper::GetOrSpawnRemotePlayer(std::string_view userId,
                                                                               Engine::Vector2 position) {
     if (userId.empty()) {
         Logger::Warning("userId пустой", TAG);
@@ -31,11 +31,11 @@ Interfaces::IRemotePlayerController* PlayerSyncHelper::GetOrSpawnRemotePlayer(co
     if (Engine::Scene::GameObject* existing = spawnManager->GetPlayerById(userId)) {
         return GetRemotePlayerController(existing);
     }
-    spawnManager->SpawnRemotePlayer(userId, position);
+    spawnManager->SpawnRemotePlayer(std::string(userId), position);
     if (Engine::Scene::GameObject* spawned = spawnManager->GetPlayerById(userId)) {
         return GetRemotePlayerController(spawned);
     }
-    Logger::Error("Не удалось заспавнить игрока " + userId, TAG);
+    Logger::Error("Не удалось заспавнить игрока " + std::string(userId), TAG);
     return nullptr;
 }
 
@@ -45,12 +45,12 @@ Interfaces::IRemotePlayerController* PlayerSyncHelper::GetRemotePlayerController
 }
 
 void PlayerSyncHelper::UpdatePositionFallback(Engine::Scene::GameObject* player, Engine::Vector2 position,
-                                              const std::string& userId) {
+                                              std::string_view userId) {
     if (player == nullptr) {
         return;
     }
     player->transform().SetPosition(Engine::Vector3(position.x, position.y, 0.0f));
-    Logger::Warning("RemotePlayerController не найден для игрока " + userId +
+    Logger::Warning("RemotePlayerController не найден для игрока " + std::string(userId) +
                         ", используется fallback обновление позиции",
                     TAG);
 }

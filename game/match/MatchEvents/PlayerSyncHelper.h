@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Network {
 
@@ -20,13 +21,13 @@ public:
 
     // The remote controller of the player with that id, spawning the player when it has no object;
     // null when the id is empty, there is no spawn manager, or the object has no remote controller.
-    Interfaces::IRemotePlayerController* GetOrSpawnRemotePlayer(const std::string& userId,
+    Interfaces::IRemotePlayerController* GetOrSpawnRemotePlayer(std::string_view userId,
                                                                 Engine::Vector2 position);
     // The remote controller of a player object; null for none.
     static Interfaces::IRemotePlayerController* GetRemotePlayerController(Engine::Scene::GameObject* player);
     // Places a player object that has no remote controller straight at the position, with a warning.
     void UpdatePositionFallback(Engine::Scene::GameObject* player, Engine::Vector2 position,
-                                const std::string& userId);
+                                std::string_view userId);
 
 private:
     std::shared_ptr<Interfaces::IPlayerSpawnManagerProvider> spawnManagerProvider;

@@ -9,12 +9,27 @@
 
 namespace Network::MatchEvents::ProcessorSupport {
 
+namespace {
+
+constexpr std::string_view UNKNOWN_PLAYER_ID = "unknown";
+
+}  // namespace
+
 std::string LocalPlayerId(const Interfaces::INakamaService* nakamaService) {
     const auto session = nakamaService ? nakamaService->Session() : nullptr;
     if (session && !session->UserId().empty()) {
         return session->UserId();
     }
-    return "unknown";
+    return std::string(UNKNOWN_PLAYER_ID);
+}
+
+bool IsLocalPlayerId(const Interfaces::INakamaService* nakamaService, std::string_view playerId) {
+    if (playerId.empty()) {
+        return false;
+    }
+    const auto session = nakamaService ? nakamaService->Session() : nullptr;
+    const bool signedIn = session && !session->UserId().empty();
+    return playerId == (signedIn ? std::string_view(session->UserId()) : UNKNOWN_PLAYER_ID);
 }
 
 bool UseBinaryProtocol(const Services::IConfigService* configService) {

@@ -5,12 +5,15 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 // Helpers of the match event processors; not part of the library's interface.
 namespace Network::MatchEvents::ProcessorSupport {
 
 // The game-server session's user id; "unknown" without a service, session or id.
 std::string LocalPlayerId(const Interfaces::INakamaService* nakamaService);
+// playerId is non-empty and the one LocalPlayerId gives; copies no id.
+bool IsLocalPlayerId(const Interfaces::INakamaService* nakamaService, std::string_view playerId);
 // "useBinaryProtocol" of the application configuration; false without one.
 bool UseBinaryProtocol(const Services::IConfigService* configService);
 // "enableNetworkDebugLogs" of the application configuration; false without one.

@@ -29,6 +29,25 @@ RecordJson::OrderedJson RecordJson::String(const std::optional<std::string>& val
     return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
+RecordJson::OrderedJson RecordJson::String(const std::optional<Data::UserId>& value) {
+    return value ? OrderedJson(value->View()) : OrderedJson(nullptr);
+}
+
+void RecordJson::ReadId(const Json& object, std::string_view key, std::optional<Data::UserId>& id) {
+    std::optional<std::string> text;
+    if (id) {
+        text = id->ToString();
+    }
+    Read(object, key, text);
+    if (!text) {
+        id.reset();
+    } else if (id) {
+        id->Assign(*text);
+    } else {
+        id.emplace(*text);
+    }
+}
+
 std::string RecordJson::Dump(const OrderedJson& json) {
     return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }

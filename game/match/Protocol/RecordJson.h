@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "game/core/Serialization/JsonFieldReader.h"
+#include "game/match/Protocol/Data/UserId.h"
 #include "game/match/Protocol/JsonBody.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,10 @@ struct RecordJson : Serialization::JsonFieldReader<RecordJsonPolicy> {
     static OrderedJson Float(float value);
     static OrderedJson Vector(Engine::Vector2 value);
     static OrderedJson String(const std::optional<std::string>& value);
+    static OrderedJson String(const std::optional<Data::UserId>& value);
+
+    // Reads object[key] into id as Read does a string: absent leaves it, null empties it.
+    static void ReadId(const Json& object, std::string_view key, std::optional<Data::UserId>& id);
 
     // Compact text; invalid UTF-8 in strings is written as the replacement character.
     static std::string Dump(const OrderedJson& json);

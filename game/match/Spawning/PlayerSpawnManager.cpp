@@ -200,12 +200,13 @@ void PlayerSpawnManager::OnMapReady() {
     }
 }
 
-GameObject* PlayerSpawnManager::GetPlayerById(const std::string& playerId) const {
+GameObject* PlayerSpawnManager::GetPlayerById(std::string_view playerId) const {
     const auto it = spawnedPlayers.find(playerId);
     return it != spawnedPlayers.end() ? it->second.Get() : nullptr;
 }
 
-std::map<std::string, Engine::Scene::Ref<GameObject>> PlayerSpawnManager::GetSpawnedPlayers() const {
+std::map<std::string, Engine::Scene::Ref<GameObject>, std::less<>> PlayerSpawnManager::GetSpawnedPlayers()
+    const {
     return spawnedPlayers;
 }
 

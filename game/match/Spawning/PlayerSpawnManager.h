@@ -9,10 +9,12 @@
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/match/interfaces/INetworkingManager.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine::Di {
@@ -53,9 +55,10 @@ public:
     void DespawnLocalPlayer();
 
     // The player object, or null when none lives under that id.
-    Engine::Scene::GameObject* GetPlayerById(const std::string& playerId) const;
+    Engine::Scene::GameObject* GetPlayerById(std::string_view playerId) const;
     // A copy of the id-to-object map.
-    std::map<std::string, Engine::Scene::Ref<Engine::Scene::GameObject>> GetSpawnedPlayers() const;
+    std::map<std::string, Engine::Scene::Ref<Engine::Scene::GameObject>, std::less<>> GetSpawnedPlayers()
+        const;
     std::vector<std::string> GetAllSpawnedPlayerIds() const;
 
     // The matchmaking service's local id, or "local_player" without one.
@@ -90,7 +93,7 @@ private:
     std::shared_ptr<Interfaces::IMapReadyGate> mapReadyGate;
     Engine::Di::Container* container = nullptr;
 
-    std::map<std::string, Engine::Scene::Ref<Engine::Scene::GameObject>> spawnedPlayers;
+    std::map<std::string, Engine::Scene::Ref<Engine::Scene::GameObject>, std::less<>> spawnedPlayers;
     std::map<std::string, bool> playerIsLocal;
     bool subscribedToMapReady = false;
     Interfaces::IMapReadyGate::HandlerId mapReadyHandler = 0;

@@ -412,8 +412,40 @@ TEST_P(FixedStringTest, ReadsTheSlotAndAdvancesByItsWidth) {
     EXPECT_EQ(offset, slotCase.slot.size());
 }
 
+// A user id slot of the same bytes reads as the same text, whatever its width (a whole id of up to
+// the inline capacity takes a faster path than the others).
+TEST_P(FixedStringTest, AsAUserIdSlotReadsAsTheSameText) {
+    const SlotCase& slotCase = GetParam();
+    BinaryProtocolSpec spec = ExampleSpec();
+    spec.deltaUpdate->playerFields =
+        std::vector{Field("user_id", static_cast<std::int32_t>(slotCase.slot.size())), Field("after", 4)};
+    BinaryProtocol::Initialize(spec);
+    const Bytes body = Body().I64(1).U32(1).Raw(slotCase.slot).U32(0x5A5A5A5A).bytes;
+
+    Network::Data::DeltaUpdateData update;
+    ASSERT_TRUE(BinaryProtocol::ParseDeltaUpdateInto(body, update));
+    EXPECT_EQ(update.players->front().user_id, slotCase.expected);
+    ASSERT_TRUE(BinaryProtocol::ParseDeltaUpdateInto(body, update));  // into the id it gave
+    EXPECT_EQ(update.players->front().user_id, slotCase.expected);
+}
+
 Bytes Padded(const std::string& text, std::size_t width) {
     return Body().Slot(text, width).bytes;
+}
+
+// An id of width bytes: '0'..'9' repeated.
+std::string Digits(std::size_t width) {
+    std::string text;
+    for (std::size_t index = 0; index < width; ++index) {
+        text.push_back(static_cast<char>('0' + index % 10));
+    }
+    return text;
+}
+
+// text with byte at index.
+Bytes With(std::string text, std::size_t index, std::uint8_t byte) {
+    text[index] = static_cast<char>(byte);
+    return Bytes(text.begin(), text.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,7 +465,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\xEF\xBF\xBD\xEF\xBF\xBD"
                  "b"},
         SlotCase{"TruncatedSequenceIsOneReplacement", Bytes{0xE2, 0x82}, "\xEF\xBF\xBD"},
-        SlotCase{"SurrogateIsReplaced", Bytes{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
+        SlotCase{"SurrogateIsReplaced", Bytes{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Whole ids around the widths the user id's fast path handles in 16-byte steps.
+        SlotCase{"Whole15", Padded(Digits(15), 15), Digits(15)},
+        SlotCase{"Whole16", Padded(Digits(16), 16), Digits(16)},
+        SlotCase{"Whole17", Padded(Digits(17), 17), Digits(17)},
+        SlotCase{"Whole32", Padded(Digits(32), 32), Digits(32)},
+        SlotCase{"Whole33", Padded(Digits(33), 33), Digits(33)},
+        SlotCase{"WholeUuid", Padded("5f0c7e2a-1b3d-4c8e-9a6f-100000000000", 36),
+                 "5f0c7e2a-1b3d-4c8e-9a6f-100000000000"},
+        SlotCase{"LongerThanTheInlineCapacity", Padded(Digits(37), 37), Digits(37)},
+        SlotCase{"WideSlotWithAWholeLongId", Padded(Digits(64), 64), Digits(64)},
+        SlotCase{"WideSlotWithAShortId", Padded("abc", 64), "abc"},
+        SlotCase{"ZeroInTheLastByteOfAUuidSlot", Padded(Digits(35), 36), Digits(35)},
+        SlotCase{"ZeroInTheMiddleStep", Padded(Digits(20), 36), Digits(20)},
+        SlotCase{"HighByteInTheLastByte", With(Digits(36), 35, 0xC3), Digits(35) + "\xEF\xBF\xBD"},
+        SlotCase{"HighByteInTheMiddleStep", With(Digits(36), 17, 0xFF),
+                 Digits(17) + "\xEF\xBF\xBD" + Digits(36).substr(18)},
+        SlotCase{"LeadingZeroOfAUuidSlotKeepsItWhole", With(Digits(36), 0, 0),
+                 std::string(1, '\0') + Digits(36).substr(1)}),
     [](const ::testing::TestParamInfo<SlotCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(BinaryProtocolHelpers, ValuesAreLittleEndianWhateverTheHost) {

@@ -299,6 +299,37 @@ TEST_F(MatchEventHandlerTest, BinaryProtocolDecodesPositionMessagesOnlyAndMalfor
     EXPECT_EQ(Remote("r1")->updates.size(), 2u);
 }
 
+// The processors decode each binary message into the record of the one before: nothing of an
+// earlier message reaches a later one, and what a controller kept of an update stays as it was.
+TEST_F(MatchEventHandlerTest, BinaryMessagesDecodedIntoOneRecordDoNotCarryEarlierPlayersOver) {
+    UseBinaryProtocol(true);
+    Start();
+    const std::string longId = "5f0c7e2a-1b3d-4c8e-9a6f-100000000001";  // a whole slot
+    Receive(OpCodes::DELTA_UPDATE,
+            BinaryBody(2).DeltaPlayer(longId, 1, 1.0f, 1.0f).DeltaPlayer("r2", 1, 2.0f, 2.0f).bytes);
+    ASSERT_NE(Remote(longId), nullptr);
+    ASSERT_NE(Remote("r2"), nullptr);
+
+    Receive(OpCodes::DELTA_UPDATE, BinaryBody(1).DeltaPlayer("r2", 2, 3.0f, 3.0f).bytes);
+    Receive(OpCodes::DELTA_UPDATE, BinaryBody(0).bytes);
+
+    ASSERT_EQ(Remote(longId)->updates.size(), 1u);
+    EXPECT_EQ(Remote(longId)->updates[0].user_id, longId);
+    EXPECT_EQ(Remote(longId)->updates[0].position, Engine::Vector2(1.0f, 1.0f));
+    ASSERT_EQ(Remote("r2")->updates.size(), 2u);
+    EXPECT_EQ(Remote("r2")->updates[0].sequence_number, 1u);
+    EXPECT_EQ(Remote("r2")->updates[1].sequence_number, 2u);
+    EXPECT_EQ(spawnedIds, (std::vector<std::string>{longId, "r2"}));
+
+    // A snapshot that no longer lists a player despawns it, though the record held it before.
+    Receive(OpCodes::WORLD_SNAPSHOT,
+            BinaryBody(2).SnapshotPlayer(longId, 1.0f, 1.0f).SnapshotPlayer("r2", 2.0f, 2.0f).bytes);
+    Receive(OpCodes::WORLD_SNAPSHOT, BinaryBody(1).SnapshotPlayer("r2", 2.5f, 2.0f).bytes);
+    EXPECT_EQ(Spawner().GetPlayerById(longId), nullptr);
+    ASSERT_NE(Remote("r2"), nullptr);
+    EXPECT_EQ(Remote("r2")->syncs.back().position, Engine::Vector2(2.5f, 2.0f));
+}
+
 TEST_F(MatchEventHandlerTest, MalformedJsonBodiesAreReportedWithTheProcessorName) {
     Start();
 

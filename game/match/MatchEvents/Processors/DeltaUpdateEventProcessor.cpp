@@ -19,9 +19,9 @@ DeltaUpdateEventProcessor::DeltaUpdateEventProcessor(
                               spawnManagerProvider, std::move(configService)),
       syncHelper(spawnManagerProvider) {}
 
-std::optional<Data::DeltaUpdateData> DeltaUpdateEventProcessor::DeserializeBinary(
-    std::span<const std::uint8_t> data) {
-    return Binary::BinaryProtocol::ParseDeltaUpdate(data);
+bool DeltaUpdateEventProcessor::DeserializeBinaryInto(std::span<const std::uint8_t> data,
+                                                      Data::DeltaUpdateData& into) {
+    return Binary::BinaryProtocol::ParseDeltaUpdateInto(data, into);
 }
 
 void DeltaUpdateEventProcessor::ProcessEvent(const Data::DeltaUpdateData& eventData) {
@@ -36,11 +36,11 @@ void DeltaUpdateEventProcessor::ProcessEvent(const Data::DeltaUpdateData& eventD
     }
 
     for (const Data::PlayerPositionUpdate& entry : *eventData.players) {
-        if (!entry.user_id || entry.user_id->empty()) {
+        if (!entry.user_id || entry.user_id->Empty()) {
             Logger::Warning("user_id пустой, пропускаем", TAG);
             continue;
         }
-        const std::string& userId = *entry.user_id;
+        const std::string_view userId = *entry.user_id;
         // A non-finite coordinate would reach the transform and the physics body.
         if (!ProcessorSupport::IsFinitePosition(entry.position)) {
             Logger::Error(
@@ -51,13 +51,14 @@ void DeltaUpdateEventProcessor::ProcessEvent(const Data::DeltaUpdateData& eventD
         if (IsLocalPlayer(userId)) {
             Engine::Scene::GameObject* localPlayer = spawnManager->GetPlayerById(userId);
             if (localPlayer == nullptr) {
-                Logger::Warning("Локальный игрок " + userId + " не найден", TAG);
+                Logger::Warning("Локальный игрок " + std::string(userId) + " не найден", TAG);
                 continue;
             }
             if (auto* controller = localPlayer->GetComponent<Interfaces::ILocalPlayerController>()) {
                 controller->OnServerUpdate(entry);
             } else {
-                Logger::Warning("PlayerController не найден для локального игрока " + userId, TAG);
+                Logger::Warning("PlayerController не найден для локального игрока " + std::string(userId),
+                                TAG);
             }
             continue;
         }

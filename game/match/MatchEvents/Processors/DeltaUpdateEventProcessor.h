@@ -16,7 +16,7 @@ public:
                               std::shared_ptr<Services::IConfigService> configService);
 
 protected:
-    std::optional<Data::DeltaUpdateData> DeserializeBinary(std::span<const std::uint8_t> data) override;
+    bool DeserializeBinaryInto(std::span<const std::uint8_t> data, Data::DeltaUpdateData& into) override;
     void ProcessEvent(const Data::DeltaUpdateData& eventData) override;
 
 private:

@@ -7,7 +7,9 @@
 #include "game/match/Spawning/PlayerSpawnManager.h"
 #include "game/match/Spawning/PositionText.h"
 
-#include <set>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace Network::MatchEvents {
 
@@ -21,9 +23,9 @@ WorldSnapshotEventProcessor::WorldSnapshotEventProcessor(
                               spawnManagerProvider, std::move(configService)),
       syncHelper(spawnManagerProvider) {}
 
-std::optional<Data::WorldSnapshotData> WorldSnapshotEventProcessor::DeserializeBinary(
-    std::span<const std::uint8_t> data) {
-    return Binary::BinaryProtocol::ParseWorldSnapshot(data);
+bool WorldSnapshotEventProcessor::DeserializeBinaryInto(std::span<const std::uint8_t> data,
+                                                        Data::WorldSnapshotData& into) {
+    return Binary::BinaryProtocol::ParseWorldSnapshotInto(data, into);
 }
 
 void WorldSnapshotEventProcessor::ProcessEvent(const Data::WorldSnapshotData& eventData) {
@@ -38,13 +40,14 @@ void WorldSnapshotEventProcessor::ProcessEvent(const Data::WorldSnapshotData& ev
     }
     const bool debugLogs = NetworkDebugLogs();
 
-    std::set<std::string> seen;
+    // Views of the ids in eventData, which outlives this call.
+    seenIds.clear();
     for (const Data::PlayerSnapshotData& entry : *eventData.players) {
-        if (!entry.user_id || entry.user_id->empty()) {
+        if (!entry.user_id || entry.user_id->Empty()) {
             Logger::Warning("player_id пустой, пропускаем", TAG);
             continue;
         }
-        const std::string& userId = *entry.user_id;
+        const std::string_view userId = *entry.user_id;
         // A non-finite coordinate would reach the transform and the physics body.
         if (!ProcessorSupport::IsFinitePosition(entry.position)) {
             Logger::Error(Utils::Format("Невалидная позиция для {0}: ({1}, {2})", userId, entry.position.x,
@@ -52,7 +55,7 @@ void WorldSnapshotEventProcessor::ProcessEvent(const Data::WorldSnapshotData& ev
                           TAG);
             continue;
         }
-        seen.insert(userId);
+        seenIds.push_back(userId);
 
         if (Engine::Scene::GameObject* player = spawnManager->GetPlayerById(userId)) {
             SyncExistingPlayer(*player, entry, userId);
@@ -70,8 +73,10 @@ void WorldSnapshotEventProcessor::ProcessEvent(const Data::WorldSnapshotData& ev
     }
 
     // An entry skipped above counts as absent.
+    std::sort(seenIds.begin(), seenIds.end());
     for (const std::string& playerId : spawnManager->GetAllSpawnedPlayerIds()) {
-        if (!IsLocalPlayer(playerId) && !seen.contains(playerId)) {
+        if (!IsLocalPlayer(playerId) &&
+            !std::binary_search(seenIds.begin(), seenIds.end(), std::string_view(playerId))) {
             spawnManager->DespawnPlayer(playerId);
             if (debugLogs) {
                 Logger::Debug("Игрок " + playerId + " деспавнен (отсутствует в снапшоте)", TAG);
@@ -88,7 +93,7 @@ void WorldSnapshotEventProcessor::ProcessEvent(const Data::WorldSnapshotData& ev
 
 void WorldSnapshotEventProcessor::SyncExistingPlayer(Engine::Scene::GameObject& player,
                                                      const Data::PlayerSnapshotData& entry,
-                                                     const std::string& userId) {
+                                                     std::string_view userId) {
     if (IsLocalPlayer(userId)) {
         if (NetworkDebugLogs()) {
             Logger::Debug(Utils::Format("Локальный игрок: health={0}", entry.health), TAG);

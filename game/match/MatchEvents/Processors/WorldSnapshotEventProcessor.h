@@ -3,6 +3,9 @@
 #include "game/match/MatchEvents/PlayerSyncHelper.h"
 #include "game/match/Protocol/Data/WorldSnapshotData.h"
 
+#include <string_view>
+#include <vector>
+
 namespace Engine::Scene {
 class GameObject;
 }
@@ -21,14 +24,16 @@ public:
                                 std::shared_ptr<Services::IConfigService> configService);
 
 protected:
-    std::optional<Data::WorldSnapshotData> DeserializeBinary(std::span<const std::uint8_t> data) override;
+    bool DeserializeBinaryInto(std::span<const std::uint8_t> data, Data::WorldSnapshotData& into) override;
     void ProcessEvent(const Data::WorldSnapshotData& eventData) override;
 
 private:
     void SyncExistingPlayer(Engine::Scene::GameObject& player, const Data::PlayerSnapshotData& entry,
-                            const std::string& userId);
+                            std::string_view userId);
 
     PlayerSyncHelper syncHelper;
+    // The ids of the snapshot being processed; kept to reuse its storage.
+    std::vector<std::string_view> seenIds;
 };
 
 }  // namespace Network::MatchEvents

@@ -2,6 +2,10 @@
 
 #include "engine/core/Console.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -140,15 +144,21 @@ std::size_t FieldWidth(const ProtocolField& field, const KnownField* known) {
 
 // Throws unless width bytes are there at offset. what and name make the message ("field" and
 // "timestamp"); it is built only on failure.
-void Require(std::size_t available, std::size_t offset, std::size_t width, std::string_view what,
-             std::string_view name = {}) {
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowTooShort(std::size_t available, std::size_t offset,
+                                                          std::size_t width, std::string_view what,
+                                                          std::string_view name) {
+    std::string subject(what);
+    if (!name.empty()) {
+        subject += " " + Quoted(name);
+    }
+    throw BinaryProtocolError(subject + " needs " + std::to_string(width) + " bytes at offset " +
+                              std::to_string(offset) + ", the body has " + std::to_string(available));
+}
+
+inline void Require(std::size_t available, std::size_t offset, std::size_t width, std::string_view what,
+                    std::string_view name = {}) {
     if (offset > available || width > available - offset) {
-        std::string subject(what);
-        if (!name.empty()) {
-            subject += " " + Quoted(name);
-        }
-        throw BinaryProtocolError(subject + " needs " + std::to_string(width) + " bytes at offset " +
-                                  std::to_string(offset) + ", the body has " + std::to_string(available));
+        ThrowTooShort(available, offset, width, what, name);
     }
 }
 
@@ -221,12 +231,32 @@ Plan Resolve(const std::optional<FieldList>& fields, Part part) {
     return plan;
 }
 
+// Whether the plan places every one of targets.
+template <std::size_t N>
+bool PlacesAll(const Plan& plan, const std::array<Target, N>& targets) {
+    for (const Target target : targets) {
+        if (plan.At(target) == NOWHERE) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::array DELTA_PLAYER_TARGETS{
+    Target::UserId,    Target::SequenceNumber, Target::PositionX,   Target::PositionY, Target::VelocityX,
+    Target::VelocityY, Target::IsRunning,      Target::IsAttacking, Target::IsUsing,   Target::IsWorking};
+constexpr std::array SNAPSHOT_PLAYER_TARGETS{Target::UserId,  Target::PositionX, Target::PositionY,
+                                             Target::Health,  Target::IsRunning, Target::IsAttacking,
+                                             Target::IsUsing, Target::IsWorking};
+
 // The resolved plans of one message with a header and player records; the lists are present
 // when the section has them.
 struct MessagePlan {
     const MessageSpec* section = nullptr;
     Plan header;
     Plan player;
+    // The player plan places every value its record has, so a decode reads them without a check.
+    bool playerComplete = false;
 };
 
 MessagePlan ResolveMessage(const std::optional<MessageSpec>& section, Part headerPart, Part playerPart) {
@@ -235,6 +265,8 @@ MessagePlan ResolveMessage(const std::optional<MessageSpec>& section, Part heade
         plan.section = &*section;
         plan.header = Resolve(section->fields, headerPart);
         plan.player = Resolve(section->playerFields, playerPart);
+        plan.playerComplete = playerPart == DELTA_PLAYER ? PlacesAll(plan.player, DELTA_PLAYER_TARGETS)
+                                                         : PlacesAll(plan.player, SNAPSHOT_PLAYER_TARGETS);
     }
     return plan;
 }
@@ -259,9 +291,20 @@ struct Header {
     std::size_t end = 0;  // the offset of the first player record
 };
 
-// Walks the header, checking each field's bytes in list order before it is read.
+// Reads the header: at once when the body holds all of it, otherwise walking its fields in list
+// order and checking each one's bytes before it is read, so that the error names the first missing.
 Header WalkHeader(std::span<const std::uint8_t> data, const Plan& plan) {
     Header header;
+    if (plan.error.empty() && plan.width <= data.size()) {  // all there: the last of each name stands
+        if (const std::size_t at = plan.At(Target::Timestamp); at != NOWHERE) {
+            header.time = LoadI64(data.data() + at);
+        }
+        if (const std::size_t at = plan.At(Target::PlayerCount); at != NOWHERE) {
+            header.count = LoadU32(data.data() + at);
+        }
+        header.end = plan.width;
+        return header;
+    }
     for (const Step& step : plan.steps) {
         Require(data.size(), step.offset, step.width, "field", step.name);
         if (step.target == Target::Timestamp) {
@@ -298,7 +341,9 @@ void RequirePlayersFit(std::size_t available, std::size_t offset, std::uint32_t 
         }
     }
     const std::size_t remaining = offset <= available ? available - offset : 0;
-    if (recordWidth == 0 || count > remaining / recordWidth) {
+    std::size_t needed = 0;
+    if (recordWidth == 0 || __builtin_mul_overflow(static_cast<std::size_t>(count), recordWidth, &needed) ||
+        needed > remaining) {
         throw BinaryProtocolError("player count " + std::to_string(count) + " does not fit the " +
                                   std::to_string(remaining) + " bytes after the header (" +
                                   std::to_string(recordWidth) + " bytes per player)");
@@ -430,6 +475,63 @@ SlotText ScanSlot(std::span<const std::uint8_t> slot) {
     return {length, AllAscii(slot.first(length))};
 }
 
+// Copies a slot of 16 to INLINE_CAPACITY bytes into id when it holds text that fills it (no zero
+// byte, nothing outside ASCII, as the server's ids are), reading each byte once; false, with id as
+// it was, for any other slot.
+bool CopyFilledAsciiSlot(std::span<const std::uint8_t> slot, Data::UserId& id) {
+    const std::size_t size = slot.size();
+    if (size < 16 || size > Data::UserId::INLINE_CAPACITY) {
+        return false;
+    }
+#if defined(__SSE2__)
+    static_assert(Data::UserId::INLINE_CAPACITY <= 48, "three 16-byte steps cover an inline id");
+    const auto* bytes = slot.data();
+    const auto load = [](const std::uint8_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    // A byte's bit is set for a zero byte or one with its high bit set.
+    const auto unfit = [](__m128i part) {
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(part, _mm_setzero_si128()), part));
+    };
+    const __m128i head = load(bytes);
+    const __m128i middle = size > 32 ? load(bytes + 16) : head;
+    const __m128i tail = load(bytes + size - 16);  // overlaps the parts before it
+    if ((unfit(head) | unfit(middle) | unfit(tail)) != 0) {
+        return false;
+    }
+    char* text = id.Resize(size);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), head);
+    if (size > 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 16), middle);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + size - 16), tail);
+    return true;
+#else
+    (void)id;
+    return false;
+#endif
+}
+
+// ReadSlot for any slot: a short one, one with a zero after its first byte, or with bytes outside ASCII.
+[[gnu::noinline]] void ReadAnySlot(std::span<const std::uint8_t> slot, Data::UserId& id) {
+    const SlotText found = ScanSlot(slot);
+    if (!found.ascii) {
+        std::string text;
+        DecodeUtf8(slot.first(found.length), text);
+        id.Assign(text);
+        return;
+    }
+    std::memcpy(id.Resize(found.length), slot.data(), found.length);
+}
+
+// The text of a fixed slot into id, as ReadFixedString reads it. An id that fills its slot with ASCII
+// (as the server's do) is copied as it is.
+inline void ReadSlot(std::span<const std::uint8_t> slot, Data::UserId& id) {
+    if (!CopyFilledAsciiSlot(slot, id)) {
+        ReadAnySlot(slot, id);
+    }
+}
+
 // The text of a fixed slot into text, whose storage is kept.
 void ReadSlot(std::span<const std::uint8_t> slot, std::string& text) {
     const SlotText found = ScanSlot(slot);
@@ -442,81 +544,122 @@ void ReadSlot(std::span<const std::uint8_t> slot, std::string& text) {
     }
 }
 
-// Readers of one player record whose bounds were checked; a target the plan lacks gives fallback.
-class Record {
+// Readers of the player records of one message, whose bounds were checked; a target the plan lacks
+// gives its fallback, unless the records are Complete: then the plan has every target read.
+// Holds its own copy of the plan's offsets: a walk keeps them in registers or its own frame, where
+// the id copies (byte writes, which may alias anything reachable) cannot make it reload them.
+template <bool Complete>
+class Records {
 public:
-    Record(const std::uint8_t* bytes, const Plan& plan) : _bytes(bytes), _plan(plan) {}
+    Records(const std::uint8_t* first, const Plan& plan)
+        : _bytes(first), _at(plan.at), _width(plan.width), _idWidth(plan.userIdWidth) {}
+
+    void Next() { _bytes += _width; }
 
     float Float(Target target, float fallback = 0.0f) const {
-        const std::size_t at = _plan.At(target);
-        return at == NOWHERE ? fallback : std::bit_cast<float>(LoadU32(_bytes + at));
+        const std::size_t at = At(target);
+        if (!Complete && at == NOWHERE) {
+            return fallback;
+        }
+        return std::bit_cast<float>(LoadU32(_bytes + at));
     }
     std::uint32_t UInt32(Target target) const {
-        const std::size_t at = _plan.At(target);
-        return at == NOWHERE ? 0 : LoadU32(_bytes + at);
+        const std::size_t at = At(target);
+        return !Complete && at == NOWHERE ? 0 : LoadU32(_bytes + at);
     }
     bool Flag(Target target) const {
-        const std::size_t at = _plan.At(target);
-        return at != NOWHERE && _bytes[at] != 0;
+        const std::size_t at = At(target);
+        return (Complete || at != NOWHERE) && _bytes[at] != 0;
     }
     // Null without a user_id field; an id already there keeps its storage.
-    void UserId(std::optional<std::string>& id) const {
-        const std::size_t at = _plan.At(Target::UserId);
-        if (at == NOWHERE) {
+    void UserId(std::optional<Data::UserId>& id) const {
+        const std::size_t at = At(Target::UserId);
+        if (!Complete && at == NOWHERE) {
             id.reset();
             return;
         }
         if (!id) {
             id.emplace();
         }
-        ReadSlot(std::span(_bytes + at, _plan.userIdWidth), *id);
+        ReadSlot(std::span(_bytes + at, _idWidth), *id);
     }
 
 private:
+    std::size_t At(Target target) const { return _at[static_cast<std::size_t>(target)]; }
+
     const std::uint8_t* _bytes;
-    const Plan& _plan;
+    const std::array<std::size_t, TARGET_COUNT> _at;
+    const std::size_t _width;
+    const std::size_t _idWidth;
 };
 
-void Decode(const Record& record, std::int64_t time, Data::PlayerPositionUpdate& player) {
-    record.UserId(player.user_id);
-    player.sequence_number = record.UInt32(Target::SequenceNumber);
-    player.position = {record.Float(Target::PositionX), record.Float(Target::PositionY)};
-    player.velocity = {record.Float(Target::VelocityX), record.Float(Target::VelocityY)};
-    player.is_running = record.Flag(Target::IsRunning);
-    player.is_attacking = record.Flag(Target::IsAttacking);
-    player.is_using = record.Flag(Target::IsUsing);
-    player.is_working = record.Flag(Target::IsWorking);
-    player.server_time = time;
-}
-
-void Decode(const Record& record, Data::PlayerSnapshotData& player) {
-    record.UserId(player.user_id);
-    if (player.username) {
-        player.username->clear();
-    } else {
-        player.username.emplace();
-    }
-    player.position = {record.Float(Target::PositionX), record.Float(Target::PositionY)};
-    player.health = record.Float(Target::Health, DEFAULT_SNAPSHOT_HEALTH);
-    player.weapon_type = SNAPSHOT_WEAPON_TYPE;
-    player.is_running = record.Flag(Target::IsRunning);
-    player.is_attacking = record.Flag(Target::IsAttacking);
-    player.is_using = record.Flag(Target::IsUsing);
-    player.is_working = record.Flag(Target::IsWorking);
-}
-
-// Decodes the count records after header.end into players, reusing the entries already there.
-template <typename Player, typename DecodeOne>
-void DecodePlayers(std::span<const std::uint8_t> data, const Header& header, const Plan& plan,
-                   std::optional<std::vector<Player>>& players, DecodeOne decodeOne) {
+// Sizes players to count, reusing the entries already there.
+template <typename Player>
+std::vector<Player>& Resized(std::optional<std::vector<Player>>& players, std::uint32_t count) {
     if (!players) {
         players.emplace();
     }
-    players->resize(header.count);
-    const std::uint8_t* bytes = data.data() + header.end;
-    for (Player& player : *players) {
-        decodeOne(Record(bytes, plan), player);
-        bytes += plan.width;
+    players->resize(count);
+    return *players;
+}
+
+template <bool Complete>
+void DecodeRecords(Records<Complete> record, std::int64_t time,
+                   std::vector<Data::PlayerPositionUpdate>& players) {
+    for (Data::PlayerPositionUpdate& player : players) {
+        record.UserId(player.user_id);
+        player.sequence_number = record.UInt32(Target::SequenceNumber);
+        player.position = {record.Float(Target::PositionX), record.Float(Target::PositionY)};
+        player.velocity = {record.Float(Target::VelocityX), record.Float(Target::VelocityY)};
+        player.is_running = record.Flag(Target::IsRunning);
+        player.is_attacking = record.Flag(Target::IsAttacking);
+        player.is_using = record.Flag(Target::IsUsing);
+        player.is_working = record.Flag(Target::IsWorking);
+        player.server_time = time;
+        record.Next();
+    }
+}
+
+template <bool Complete>
+void DecodeRecords(Records<Complete> record, std::vector<Data::PlayerSnapshotData>& players) {
+    for (Data::PlayerSnapshotData& player : players) {
+        record.UserId(player.user_id);
+        if (player.username) {
+            player.username->clear();
+        } else {
+            player.username.emplace();
+        }
+        player.position = {record.Float(Target::PositionX), record.Float(Target::PositionY)};
+        player.health = record.Float(Target::Health, DEFAULT_SNAPSHOT_HEALTH);
+        player.weapon_type = SNAPSHOT_WEAPON_TYPE;
+        player.is_running = record.Flag(Target::IsRunning);
+        player.is_attacking = record.Flag(Target::IsAttacking);
+        player.is_using = record.Flag(Target::IsUsing);
+        player.is_working = record.Flag(Target::IsWorking);
+        record.Next();
+    }
+}
+
+// Decodes the count records after header.end into players.
+void DecodePlayers(std::span<const std::uint8_t> data, const Header& header, const MessagePlan& plan,
+                   std::optional<std::vector<Data::PlayerPositionUpdate>>& players) {
+    const std::uint8_t* first = data.data() + header.end;
+    std::vector<Data::PlayerPositionUpdate>& list = Resized(players, header.count);
+    if (plan.playerComplete) {
+        DecodeRecords(Records<true>(first, plan.player), header.time, list);
+    } else {
+        DecodeRecords(Records<false>(first, plan.player), header.time, list);
+    }
+}
+
+void DecodePlayers(std::span<const std::uint8_t> data, const Header& header, const MessagePlan& plan,
+                   std::optional<std::vector<Data::PlayerSnapshotData>>& players) {
+    const std::uint8_t* first = data.data() + header.end;
+    std::vector<Data::PlayerSnapshotData>& list = Resized(players, header.count);
+    if (plan.playerComplete) {
+        DecodeRecords(Records<true>(first, plan.player), list);
+    } else {
+        DecodeRecords(Records<false>(first, plan.player), list);
     }
 }
 
@@ -650,10 +793,7 @@ bool BinaryProtocol::ParseDeltaUpdateInto(std::span<const std::uint8_t> data, Da
     const MessagePlan& plan = layout->deltaUpdate;
     const Header header = CheckMessage(data, plan, "deltaUpdate", DELTA_PLAYER);
     update.timestamp = header.time;
-    DecodePlayers(data, header, plan.player, update.players,
-                  [time = header.time](const Record& record, Data::PlayerPositionUpdate& player) {
-                      Decode(record, time, player);
-                  });
+    DecodePlayers(data, header, plan, update.players);
     return true;
 }
 
@@ -681,8 +821,7 @@ bool BinaryProtocol::ParseWorldSnapshotInto(std::span<const std::uint8_t> data,
     // Every player takes at least one byte, so a count above the int range needs a body of more
     // than 2 GiB; such a count wraps as the 32-bit cast does.
     snapshot.player_count = static_cast<std::int32_t>(header.count);
-    DecodePlayers(data, header, plan.player, snapshot.players,
-                  [](const Record& record, Data::PlayerSnapshotData& player) { Decode(record, player); });
+    DecodePlayers(data, header, plan, snapshot.players);
     return true;
 }
 

@@ -19,7 +19,7 @@ void to_json(nlohmann::ordered_json& json, const PlayerPositionUpdate& data) {
 
 void from_json(const nlohmann::json& json, PlayerPositionUpdate& data) {
     RecordJson::RequireObject(json, "PlayerPositionUpdate");
-    RecordJson::Read(json, "user_id", data.user_id);
+    RecordJson::ReadId(json, "user_id", data.user_id);
     RecordJson::Read(json, "sequence_number", data.sequence_number);
     RecordJson::Read(json, "position", data.position);
     RecordJson::Read(json, "velocity", data.velocity);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Math.h"
+#include "game/match/Protocol/Data/UserId.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -12,7 +13,7 @@ namespace Network::Data {
 // One player of a delta update: the server's authoritative state of that player.
 struct PlayerPositionUpdate {
     // The player's game-server user id; null when the message has none.
-    std::optional<std::string> user_id;
+    std::optional<UserId> user_id;
     // The last CLIENT_INPUT sequence number the server has applied for this player.
     std::uint32_t sequence_number = 0;
     // World units.

@@ -19,7 +19,7 @@ void to_json(nlohmann::ordered_json& json, const PlayerSnapshotData& data) {
 
 void from_json(const nlohmann::json& json, PlayerSnapshotData& data) {
     RecordJson::RequireObject(json, "PlayerSnapshotData");
-    RecordJson::Read(json, "user_id", data.user_id);
+    RecordJson::ReadId(json, "user_id", data.user_id);
     RecordJson::Read(json, "username", data.username);
     RecordJson::Read(json, "position", data.position);
     RecordJson::Read(json, "health", data.health);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Math.h"
+#include "game/match/Protocol/Data/UserId.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -11,7 +12,7 @@ namespace Network::Data {
 
 // One player of a world snapshot.
 struct PlayerSnapshotData {
-    std::optional<std::string> user_id;
+    std::optional<UserId> user_id;
     // Carried, not used by the client.
     std::optional<std::string> username;
     // World units.
