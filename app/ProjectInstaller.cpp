@@ -18,6 +18,8 @@
 #include "game/match/Services/NetworkingManager.h"
 #include "game/match/Spawning/PlayerSpawnManagerProvider.h"
 #include "game/scenes/RaidLauncher/RaidLauncher.h"
+#include "game/screens/LoadingScreen/LoadingScreenService.h"
+#include "game/screens/Update/AppUpdatePrompt.h"
 
 namespace App {
 
@@ -63,6 +65,9 @@ void ProjectInstaller::InstallBindings(Engine::Di::Container& container) const {
                    Interfaces::IMatchmakingService>();
     // 16. IThemeService
     container.Bind<Interfaces::IThemeService, Services::ThemeService>();
+    // The screens the scene boots and the update service show without building them.
+    container.Bind<Ui::LoadingScreen::ILoadingScreenService, Ui::LoadingScreen::LoadingScreenService>();
+    container.Bind<Ui::Update::IAppUpdatePrompt, Ui::Update::AppUpdatePrompt>();
 }
 
 }  // namespace App

@@ -1,6 +1,7 @@
-// Cost of the UI's style and layout passes for a screen-sized tree, and of one frame's drawing. The
-// frame is drawn twice, with opaque colours (filled without blending) and with the same colours a
-// shade short of opaque (blended, as every fill was before), beside one full-screen opaque copy.
+// Cost of the UI's style and layout passes for a screen-sized tree, and of one frame's drawing beside
+// one full-screen opaque copy: a frame where a card lights up or a character is typed, drawn in part
+// and drawn whole; the same over a translucent backdrop (blended, drawn whole every frame); a frame
+// where nothing changed.
 #include "bench/RatioReporter.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Texture.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/StyleSheet.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/VisualElement.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +25,7 @@ using namespace Engine::Ui;
 const char* SHEET = R"(
 .list { flex-direction: column; flex-grow: 1; padding: 8px; background-color: #101418; }
 .card { flex-direction: row; margin: 4px; padding: 6px; background-color: #202530; border-radius: 6px; }
-.card:hover { background-color: #303848; }
+.card:hover, .card.lit { background-color: #303848; }
 .card .title { flex-grow: 1; font-size: 16px; color: #ffffff; }
 .card .date { font-size: 12px; color: #a0a0a0; }
 .card Button { width: 80px; }
@@ -90,38 +92,78 @@ void BM_LayoutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutOnly)->Arg(10)->Arg(100)->Arg(400);
 
+// What changes between two frames of a drawing benchmark.
+enum class Change {
+    None,    // nothing: the frame is a copy of the last drawing
+    Hover,   // one card lights up and goes dark again, as under a passing pointer
+    Typing,  // a character typed into a focused field, then erased
+};
+
 // Drawing one frame into a headless window (software renderer), as the application does: update,
-// then draw. With changing set one card's classes change every frame (a restyle, a layout and a whole
-// drawing); otherwise nothing changes and the frame is a copy of the last drawing.
-void RenderFrame(benchmark::State& state, bool translucent, bool changing = true) {
+// then draw. A changed frame draws again only the parts that changed, unless whole is set: then it
+// draws the whole tree, as every changed frame did before.
+void RenderFrame(benchmark::State& state, bool translucent, Change change, bool whole = false) {
     Engine::Render::Window window({"bench", 1280, 720, true});
     Panel panel;
     auto root = MakeTree(static_cast<int>(state.range(0)), translucent);
+    auto field = std::make_shared<TextField>();
+    field->SetValueWithoutNotify("Имя игрока");
+    root->Q<VisualElement>({}, "list")->Insert(0, field);
     panel.AddDocumentRoot(root, 0);
-    auto card = root->Q<VisualElement>({}, "card");
+    const auto cards = root->Query<VisualElement>({}, "card");
+    auto card = cards[cards.size() / 2];
+    panel.Update(1280, 720);
+    field->Focus();
+    bool lit = false;
     for (auto _ : state) {
-        if (changing) {
-            card->ToggleInClassList("tick");
+        lit = !lit;
+        if (change == Change::Hover) {
+            card->EnableInClassList("lit", lit);
+        } else if (change == Change::Typing) {
+            Engine::Render::Event event;
+            event.type = lit ? Engine::Render::EventType::TextInput : Engine::Render::EventType::KeyDown;
+            event.text = "ы";
+            event.key = Engine::Render::Key::Backspace;
+            panel.HandleEvent(event);
+        }
+        if (whole) {
+            panel.MarkFullRepaint();
         }
         panel.Update(1280, 720);
         window.BeginFrame();
         panel.Render(window.GetRenderer());
         window.Present();
     }
+    state.counters["redrawn"] = panel.LastRepaintShare();
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-    RenderFrame(state, false);
+void BM_RenderFrameHover(benchmark::State& state) {
+    RenderFrame(state, false, Change::Hover);
 }
-BENCHMARK(BM_RenderFrame)->Arg(10)->Arg(40);
+BENCHMARK(BM_RenderFrameHover)->Arg(10)->Arg(40);
+
+void BM_RenderFrameHoverWhole(benchmark::State& state) {
+    RenderFrame(state, false, Change::Hover, true);
+}
+BENCHMARK(BM_RenderFrameHoverWhole)->Arg(10)->Arg(40);
+
+void BM_RenderFrameTyping(benchmark::State& state) {
+    RenderFrame(state, false, Change::Typing);
+}
+BENCHMARK(BM_RenderFrameTyping)->Arg(40);
+
+void BM_RenderFrameTypingWhole(benchmark::State& state) {
+    RenderFrame(state, false, Change::Typing, true);
+}
+BENCHMARK(BM_RenderFrameTypingWhole)->Arg(40);
 
 void BM_RenderFrameTranslucent(benchmark::State& state) {
-    RenderFrame(state, true);
+    RenderFrame(state, true, Change::Hover);
 }
 BENCHMARK(BM_RenderFrameTranslucent)->Arg(10)->Arg(40);
 
 void BM_RenderFrameUnchanged(benchmark::State& state) {
-    RenderFrame(state, false, false);
+    RenderFrame(state, false, Change::None);
 }
 BENCHMARK(BM_RenderFrameUnchanged)->Arg(10)->Arg(40);
 
@@ -157,10 +199,12 @@ BENCHMARK(BM_WrapLongWord)->Arg(1000)->Arg(10000)->Arg(100000);
 
 int main(int argc, char** argv) {
     return Bench::RunWithRatios(argc, argv,
-                                {{"BM_RenderFrameTranslucent/10", "BM_RenderFrame/10"},
-                                 {"BM_RenderFrameTranslucent/40", "BM_RenderFrame/40"},
-                                 {"BM_RenderFrame/40", "BM_FullScreenOpaqueCopy"},
+                                {{"BM_RenderFrameHover/40", "BM_FullScreenOpaqueCopy"},
+                                 {"BM_RenderFrameTyping/40", "BM_FullScreenOpaqueCopy"},
+                                 {"BM_RenderFrameHoverWhole/40", "BM_RenderFrameHover/40"},
+                                 {"BM_RenderFrameTypingWhole/40", "BM_RenderFrameTyping/40"},
+                                 {"BM_RenderFrameHoverWhole/40", "BM_FullScreenOpaqueCopy"},
                                  {"BM_RenderFrameUnchanged/40", "BM_FullScreenOpaqueCopy"},
-                                 {"BM_RenderFrameTranslucent/40", "BM_RenderFrameUnchanged/40"},
+                                 {"BM_RenderFrameTranslucent/40", "BM_RenderFrameHoverWhole/40"},
                                  {"BM_RenderFrameTranslucent/40", "BM_FullScreenOpaqueCopy"}});
 }

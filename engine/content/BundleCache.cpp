@@ -1,6 +1,7 @@
 #include "engine/content/BundleCache.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Hash.h"
 #include "engine/net/IHttpDownloader.h"
 
 #include <cstdint>
@@ -11,13 +12,10 @@ namespace {
 
 // A stable name for a URL's folder: 64-bit FNV-1a of the URL text, in hexadecimal.
 std::string UrlKey(const std::string& url) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : url) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
+    Fnv1a64 hash;
+    hash.Add(url);
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.Value()));
     return text;
 }
 

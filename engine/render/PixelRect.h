@@ -27,6 +27,21 @@ struct PixelRect {
         }
         return {left, top, right - left, bottom - top};
     }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    constexpr PixelRect Union(const PixelRect& other) const {
+        if (other.Empty()) {
+            return *this;
+        }
+        if (Empty()) {
+            return other;
+        }
+        const float left = x < other.x ? x : other.x;
+        const float top = y < other.y ? y : other.y;
+        const float right = Right() > other.Right() ? Right() : other.Right();
+        const float bottom = Bottom() > other.Bottom() ? Bottom() : other.Bottom();
+        return {left, top, right - left, bottom - top};
+    }
+    constexpr bool Overlaps(const PixelRect& other) const { return !Intersect(other).Empty(); }
     constexpr bool operator==(const PixelRect&) const = default;
 };
 

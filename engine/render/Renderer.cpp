@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Hash.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/render/internal/FontLibrary.h"
@@ -28,6 +29,43 @@ SDL_FRect ToSdl(const PixelRect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+// The rectangle SDL clips to for a clip in output pixels: the whole pixels it touches.
+SDL_Rect ClipPixels(const PixelRect& clip) {
+    // SDL takes an empty clip rectangle as "no clipping"; a one-pixel rectangle outside the target
+    // clips everything instead.
+    if (clip.Empty()) {
+        return {-2, -2, 1, 1};
+    }
+    return {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+            static_cast<int>(std::ceil(clip.Right()) - std::floor(clip.x)),
+            static_cast<int>(std::ceil(clip.Bottom()) - std::floor(clip.y))};
+}
+
+// Kinds of call in a record's digest.
+enum CallKind : int {
+    CALL_CLEAR = 1,
+    CALL_FILL,
+    CALL_LINE,
+    CALL_TEXTURE,
+    CALL_ROUNDED,
+    CALL_BORDER,
+    CALL_TEXT
+};
+
+// Whether a picture lands other than pixel for pixel: then a clip across it moves its sampling.
+bool Stretched(float sourceWidth, float sourceHeight, const PixelRect& destination, float angle,
+               bool flipped) {
+    return std::round(sourceWidth) != destination.width || std::round(sourceHeight) != destination.height ||
+           angle != 0.0f || flipped;
+}
+
+template <class... T>
+void Mix(DrawRecord& record, const T&... values) {
+    Fnv1a64 hash(record.digest);
+    (hash.AddValue(values), ...);
+    record.digest = hash.Value();
+}
+
 // The colour of the next fill or line; an opaque one is written without blending, to the same pixels.
 void SetColor(SDL_Renderer* renderer, Color color) {
     const Uint8 alpha = ToByte(color.a);
@@ -37,10 +75,50 @@ void SetColor(SDL_Renderer* renderer, Color color) {
 }
 }  // namespace
 
-// Textures of rendered text runs, white (tinted when drawn) or in the emoji font's own colours.
+// Textures of rendered text runs, white (tinted when drawn) or in the emoji font's own colours, and
+// texts split into such runs: splitting and measuring a text takes longer than drawing it.
 struct Renderer::TextCache {
     static constexpr std::size_t LIMIT = 2048;
+
+    struct PlacedRun {
+        std::shared_ptr<Texture> texture;  // null for a run that cannot be rendered
+        float scale = 1.0f;
+        float width = 0.0f;
+        bool colour = false;
+    };
+
+    std::shared_ptr<Texture> RunTexture(const Internal::TextRun& run,
+                                        const std::shared_ptr<Internal::RendererState>& state) {
+        const std::string key = std::to_string(run.faceId) + ':' + run.text;
+        auto found = runs.find(key);
+        if (found != runs.end()) {
+            return found->second;
+        }
+        if (runs.size() >= LIMIT) {
+            runs.clear();
+        }
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+        std::shared_ptr<Texture> texture;
+        if (surface != nullptr) {
+            SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(state->renderer, surface);
+            if (sdlTexture != nullptr) {
+                SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+                auto handle = std::make_unique<Internal::TextureHandle>();
+                handle->owner = state;
+                handle->texture = sdlTexture;
+                texture = std::make_shared<Texture>(std::move(handle), surface->w, surface->h);
+            }
+            SDL_FreeSurface(surface);
+        }
+        // A run that cannot be rendered is remembered as empty so it is not tried every frame.
+        runs.emplace(key, texture);
+        return texture;
+    }
+
     std::unordered_map<std::string, std::shared_ptr<Texture>> runs;
+    // By the primary face's id (new for every face opened, so fonts set again start afresh) and text.
+    std::unordered_map<std::string, std::vector<PlacedRun>> lines;
 };
 
 Renderer::Renderer(std::shared_ptr<Internal::RendererState> rendererState)
@@ -50,7 +128,42 @@ Renderer::Renderer(std::shared_ptr<Internal::RendererState> rendererState)
 
 Renderer::~Renderer() = default;
 
+void Renderer::Record(DrawRecord* into, bool drawPixels) {
+    record = into;
+    drawing = into == nullptr || drawPixels;
+}
+
+PixelRect Renderer::Note(int kind, const PixelRect& area, bool clipped) {
+    const Vector2Int output = OutputSize();
+    // SDL rounds positions and sizes its own way: a pixel of margin holds whatever it makes of them.
+    PixelRect touched{std::floor(area.x) - 1.0f, std::floor(area.y) - 1.0f, 0.0f, 0.0f};
+    touched.width = std::ceil(area.Right()) + 1.0f - touched.x;
+    touched.height = std::ceil(area.Bottom()) + 1.0f - touched.y;
+    touched = touched.Intersect(
+        {0.0f, 0.0f, static_cast<float>(std::max(0, output.x)), static_cast<float>(std::max(0, output.y))});
+    SDL_Rect clip{0, 0, 0, 0};
+    if (clipped && !clips.empty()) {
+        clip = ClipPixels(clips.back());
+        touched = touched.Intersect({static_cast<float>(clip.x), static_cast<float>(clip.y),
+                                     static_cast<float>(clip.w), static_cast<float>(clip.h)});
+    }
+    Mix(*record, kind, clip.x, clip.y, clip.w, clip.h, area);
+    if (touched.Empty()) {
+        return {};
+    }
+    record->bounds = record->bounds.Union(touched);
+    return touched;
+}
+
 void Renderer::Clear(Color color) {
+    if (record != nullptr) {
+        Mix(*record, color);
+        const Vector2Int output = OutputSize();
+        Note(CALL_CLEAR, {0.0f, 0.0f, static_cast<float>(output.x), static_cast<float>(output.y)}, false);
+    }
+    if (!drawing) {
+        return;
+    }
     SDL_Renderer* sdl = state->renderer;
     // Clearing ignores the clip rectangle's absence but not its presence: clear the whole target.
     SDL_RenderSetClipRect(sdl, nullptr);
@@ -61,6 +174,13 @@ void Renderer::Clear(Color color) {
 
 void Renderer::FillRect(const PixelRect& rect, Color color) {
     if (rect.Empty() || color.a <= 0.0f) {
+        return;
+    }
+    if (record != nullptr) {
+        Mix(*record, color);
+        Note(CALL_FILL, rect);
+    }
+    if (!drawing) {
         return;
     }
     SetColor(state->renderer, color);
@@ -80,6 +200,15 @@ void Renderer::DrawRectOutline(const PixelRect& rect, Color color, float thickne
 }
 
 void Renderer::DrawLine(float x1, float y1, float x2, float y2, Color color) {
+    if (record != nullptr) {
+        Mix(*record, color, x1, y1, x2, y2);
+        const float left = std::min(x1, x2);
+        const float top = std::min(y1, y2);
+        Note(CALL_LINE, {left, top, std::max(x1, x2) - left + 1.0f, std::max(y1, y2) - top + 1.0f});
+    }
+    if (!drawing) {
+        return;
+    }
     SetColor(state->renderer, color);
     SDL_RenderDrawLineF(state->renderer, x1, y1, x2, y2);
 }
@@ -116,6 +245,22 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
     if (sdlTexture == nullptr || destination.Empty() || options.tint.a <= 0.0f) {
         return;
     }
+    if (record != nullptr) {
+        const PixelRect whole{0.0f, 0.0f, static_cast<float>(texture.Width()),
+                              static_cast<float>(texture.Height())};
+        const PixelRect source = options.source.value_or(whole);
+        const Vector2 centre = options.rotationCentre.value_or(Vector2{-1.0f, -1.0f});
+        Mix(*record, sdlTexture, whole, source, options.tint, options.angleDegrees, centre.x, centre.y,
+            options.flipX, options.flipY, options.opaque, options.additive, texture.Handle().opaque);
+        const PixelRect touched = Note(CALL_TEXTURE, destination);
+        if (!touched.Empty() && Stretched(source.width, source.height, destination, options.angleDegrees,
+                                          options.flipX || options.flipY)) {
+            record->stretched.push_back(touched);
+        }
+    }
+    if (!drawing) {
+        return;
+    }
     PrepareTexture(sdlTexture, texture.Handle().opaque, options.tint, options.opaque, options.additive);
     SDL_Rect source{};
     if (options.source) {
@@ -137,6 +282,24 @@ void Renderer::DrawTexture(const Texture& texture, const PixelRect& destination,
 void Renderer::DrawTextureCopies(const Texture& texture, std::span<const TextureCopy> copies, Color tint) {
     SDL_Texture* sdlTexture = texture.Handle().Get();
     if (sdlTexture == nullptr || copies.empty() || tint.a <= 0.0f) {
+        return;
+    }
+    if (record != nullptr) {
+        for (const TextureCopy& copy : copies) {
+            if (copy.destination.Empty()) {
+                continue;
+            }
+            Mix(*record, sdlTexture, tint, copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight,
+                copy.angleDegrees, copy.flipX, copy.flipY, texture.Handle().opaque);
+            const PixelRect touched = Note(CALL_TEXTURE, copy.destination);
+            if (!touched.Empty() &&
+                Stretched(static_cast<float>(copy.sourceWidth), static_cast<float>(copy.sourceHeight),
+                          copy.destination, copy.angleDegrees, copy.flipX || copy.flipY)) {
+                record->stretched.push_back(touched);
+            }
+        }
+    }
+    if (!drawing) {
         return;
     }
     PrepareTexture(sdlTexture, texture.Handle().opaque, tint, false, false);
@@ -186,6 +349,14 @@ void Renderer::DrawRoundedBorder(const PixelRect& rect, const float radii[4], co
     const float bottom = std::max(0.0f, widths[2]);
     const float left = std::max(0.0f, widths[3]);
     if (top + right + bottom + left <= 0.0f) {
+        return;
+    }
+    if (record != nullptr) {
+        Mix(*record, radii[0], radii[1], radii[2], radii[3], top, right, bottom, left, colors[0], colors[1],
+            colors[2], colors[3]);
+        Note(CALL_BORDER, rect);
+    }
+    if (!drawing) {
         return;
     }
     const float limit = std::min(rect.width, rect.height) / 2.0f;
@@ -259,6 +430,13 @@ void Renderer::FillRoundedRect(const PixelRect& rect, const float radii[4], Colo
         FillRect(rect, color);
         return;
     }
+    if (record != nullptr) {
+        Mix(*record, color, r[0], r[1], r[2], r[3]);
+        Note(CALL_ROUNDED, rect);
+    }
+    if (!drawing) {
+        return;
+    }
     // Scanlines: each row is inset at the left and right by the corner circles it crosses.
     SetColor(state->renderer, color);
     const int top = static_cast<int>(std::floor(rect.y));
@@ -288,35 +466,34 @@ float Renderer::DrawText(std::string_view text, float x, float y, float pixelSiz
     if (text.empty()) {
         return 0.0f;
     }
+    if (record != nullptr) {
+        // The runs' textures come from a cache that may be emptied: the text itself goes in the digest.
+        Fnv1a64 hash(record->digest);
+        hash.Add(text);
+        record->digest = hash.Value();
+        Mix(*record, CALL_TEXT, x, y, pixelSize, style, color);
+    }
     auto& library = Internal::FontLibrary::Get();
     const int size = Internal::FontLibrary::PixelSize(pixelSize);
-    float pen = x;
-    for (const Internal::TextRun& run : library.Runs(text, size, style)) {
-        const std::string key = std::to_string(run.faceId) + ':' + run.text;
-        auto found = textCache->runs.find(key);
-        if (found == textCache->runs.end()) {
-            if (textCache->runs.size() >= TextCache::LIMIT) {
-                textCache->runs.clear();
-            }
-            SDL_Surface* surface =
-                TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
-            std::shared_ptr<Texture> texture;
-            if (surface != nullptr) {
-                SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(state->renderer, surface);
-                if (sdlTexture != nullptr) {
-                    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
-                    auto handle = std::make_unique<Internal::TextureHandle>();
-                    handle->owner = state;
-                    handle->texture = sdlTexture;
-                    texture = std::make_shared<Texture>(std::move(handle), surface->w, surface->h);
-                }
-                SDL_FreeSurface(surface);
-            }
-            // A run that cannot be rendered is remembered as empty so it is not tried every frame.
-            found = textCache->runs.emplace(key, texture).first;
+    int primaryId = 0;
+    library.Primary(style, size, &primaryId);
+    std::string key = std::to_string(primaryId) + ':';
+    key += text;
+    auto line = textCache->lines.find(key);
+    if (line == textCache->lines.end()) {
+        if (textCache->lines.size() >= TextCache::LIMIT) {
+            textCache->lines.clear();
         }
-        if (found->second) {
-            const Texture& texture = *found->second;
+        std::vector<TextCache::PlacedRun> placed;
+        for (const Internal::TextRun& run : library.Runs(text, size, style)) {
+            placed.push_back({textCache->RunTexture(run, state), run.scale, run.width, run.colour});
+        }
+        line = textCache->lines.emplace(std::move(key), std::move(placed)).first;
+    }
+    float pen = x;
+    for (const TextCache::PlacedRun& run : line->second) {
+        if (run.texture) {
+            const Texture& texture = *run.texture;
             DrawOptions options;
             options.tint = run.colour ? Color{1.0f, 1.0f, 1.0f, color.a} : color;
             const float height = static_cast<float>(texture.Height()) * run.scale;
@@ -344,15 +521,7 @@ void Renderer::ApplyClip() {
         SDL_RenderSetClipRect(state->renderer, nullptr);
         return;
     }
-    const PixelRect& clip = clips.back();
-    // SDL takes an empty clip rectangle as "no clipping"; a one-pixel rectangle outside the target
-    // clips everything instead.
-    SDL_Rect rect{static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
-                  static_cast<int>(std::ceil(clip.Right()) - std::floor(clip.x)),
-                  static_cast<int>(std::ceil(clip.Bottom()) - std::floor(clip.y))};
-    if (clip.Empty()) {
-        rect = {-2, -2, 1, 1};
-    }
+    const SDL_Rect rect = ClipPixels(clips.back());
     SDL_RenderSetClipRect(state->renderer, &rect);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/platform/Image.h"
+#include "engine/render/DrawRecord.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/PixelRect.h"
 
@@ -84,6 +85,11 @@ public:
     void PopClip();
     bool HasClip() const { return !clips.empty(); }
 
+    // While a record is held, every draw call adds itself to it (see DrawRecord); with drawPixels false
+    // the calls only record and change no pixel, a dry run. Null stops recording, and calls draw again.
+    // The record must outlive its holding.
+    void Record(DrawRecord* into, bool drawPixels = true);
+
     // Null draws into the window's frame again. The target must outlive its use as a target.
     void SetTarget(RenderTarget* target);
     RenderTarget* Target() const { return target; }
@@ -101,6 +107,8 @@ public:
 private:
     void ApplyTarget();
     void ApplyClip();
+    // Adds a call of this kind that may touch area to the held record; returns the pixels it may touch.
+    PixelRect Note(int kind, const PixelRect& area, bool clipped = true);
 
     struct TextCache;
 
@@ -109,6 +117,8 @@ private:
     RenderTarget* target = nullptr;
     std::shared_ptr<Texture> frameTarget;
     std::vector<PixelRect> clips;
+    DrawRecord* record = nullptr;
+    bool drawing = true;  // false during a dry run
 };
 
 }  // namespace Engine::Render

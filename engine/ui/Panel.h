@@ -1,10 +1,14 @@
 #pragma once
 #include "engine/core/Math.h"
+#include "engine/render/DrawRecord.h"
 #include "engine/render/Event.h"
+#include "engine/ui/DirtyRegion.h"
 #include "engine/ui/StyleTypes.h"
 #include "engine/ui/VisualElement.h"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +54,9 @@ public:
     // The laid-out size in panel units.
     Vector2 Size() const { return size; }
     void Render(Render::Renderer& renderer);
+    // How much of its output the last Render drew again: 0 for a copy of the cached picture, the
+    // changed share for a drawing of the parts that changed, 1 for a whole drawing.
+    float LastRepaintShare() const { return repaintShare; }
 
     // Takes a platform event (positions in pixels). True when the panel used it: a pointer event over
     // one of its pickable elements, or a key or text event while one of its elements has focus.
@@ -75,6 +82,9 @@ public:
     void MarkLayoutDirty() { layoutDirty = true; }
     // The next Render draws the tree again rather than the picture of the last one.
     void MarkRepaint() { repaint = true; }
+    // The next Render draws the whole tree again, not only the parts that changed (a style sheet
+    // came or went, so anything may look different).
+    void MarkFullRepaint() { repaint = fullRepaint = true; }
 
     // Pictures of backgrounds and images, read once and kept while the panel lives.
     std::shared_ptr<Render::Texture> TextureFor(const Background& background, Render::Renderer& renderer);
@@ -85,12 +95,32 @@ public:
 
     void OnElementDetached(VisualElement* element);
 
+    // Past this share of the output changed, a frame is drawn whole rather than in parts.
+    static constexpr float MAX_PARTIAL_SHARE = 0.5f;
+
 private:
+    // What one element drew the last time the tree was drawn, in drawing order.
+    struct PaintRecord {
+        const VisualElement* element = nullptr;  // compared, never followed: it may be gone since
+        Render::DrawRecord drawn;                // its own drawing, without its children's
+        Render::PixelRect subtree;               // what it and its descendants drew
+        std::size_t end = 0;                     // index after the last record of its subtree
+        bool live = false;                       // drew a texture its owner may draw into at any time
+    };
+
     void RestyleTree();
     void UpdateHover(VisualElement* element);
     void SetPressed(VisualElement* element);
     void DrawElement(VisualElement& element, struct DrawContext& context);
-    void DrawTree(Render::Renderer& renderer, Vector2Int output);
+    // Draws the whole tree (drawPixels false: a dry run), recording each element's drawing into records
+    // when given.
+    void DrawTree(Render::Renderer& renderer, Vector2Int output, std::vector<PaintRecord>* records,
+                  bool drawPixels);
+    // Draws again, within region, the elements of the recorded drawing that drew there.
+    void RepaintRegion(Render::Renderer& renderer, const Render::PixelRect& region);
+    // Where the drawing now differs from the recorded one: where each changed, new or gone element
+    // drew before and draws now. Null when elements changed their order.
+    std::optional<DirtyRegion> Changes(const std::vector<PaintRecord>& now) const;
     void DrawCache(Render::Renderer& renderer);
     std::shared_ptr<const Platform::Image> ImageFor(const Background& background);
 
@@ -120,16 +150,28 @@ private:
 
     // A panel whose last drawing began with an opaque backdrop over its whole output and drew no
     // live texture is drawn once into cache; while nothing changes, later frames copy the cache.
+    // When something changes, a dry run of the drawing finds which elements draw differently, and only
+    // the rectangles where they drew and draw now are drawn again into the cache.
     std::unique_ptr<Render::RenderTarget> cache;
     const Render::Renderer* cacheRenderer = nullptr;
-    bool cacheable = false;   // what the last drawing found
-    bool cacheFresh = false;  // cache holds the tree as it is
-    bool repaint = true;      // set by Update when it restyled or laid out, and by MarkRepaint
+    bool cacheable = false;                 // what the last drawing found
+    bool cacheFresh = false;                // cache holds the tree as it is
+    bool repaint = true;                    // set by Update when it restyled or laid out, and by MarkRepaint
+    bool fullRepaint = true;                // the next drawing into the cache is whole
+    std::vector<PaintRecord> paintRecords;  // of the drawing the cache holds
+    bool recordsLive = false;               // one of them drew a live texture: every frame may differ
+    float cacheScale = 0.0f;                // the scale and theme the cache was drawn with
+    const StyleSheet* cacheTheme = nullptr;
+    float repaintShare = 1.0f;
     // State of the drawing under way.
     Vector2Int drawOutput;
     int drawClips = 0;
     bool drawCovers = false;
-    bool drawLive = false;
+    bool drawLive = false;  // of the element being drawn
+    std::vector<PaintRecord>* drawRecords = nullptr;
+    bool drawPixels = true;
+    const Render::PixelRect* drawRegion = nullptr;
+    std::size_t drawIndex = 0;
 };
 
 }  // namespace Engine::Ui

@@ -7,30 +7,73 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/TextField.h"
+#include "engine/ui/PanelSettings.h"
+#include "engine/ui/StyleSheet.h"
 #include "engine/ui/UiResources.h"
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace Engine::Ui {
 
 void Panel::Render(Render::Renderer& renderer) {
     const Vector2Int output = renderer.OutputSize();
-    const bool changed = repaint || styleDirty || layoutDirty;
+    const StyleSheet* theme = settings != nullptr ? settings->themeStyleSheet.get() : nullptr;
+    const bool changed = repaint || styleDirty || layoutDirty || recordsLive;
     repaint = false;
     // A clip would leave part of the cache undrawn: such frames are drawn as they come.
     const bool cacheUsable = !renderer.HasClip() && output.x > 0 && output.y > 0;
-    if (cacheUsable && !changed && cacheFresh && cacheRenderer == &renderer && cache &&
-        cache->GetTexture()->IsValid() && cache->Width() == output.x && cache->Height() == output.y) {
+    repaintShare = 1.0f;
+    if (!cacheUsable) {
+        cacheFresh = false;
+        DrawTree(renderer, output, nullptr, true);
+        return;
+    }
+    const bool cacheFits = cache && cacheRenderer == &renderer && cache->GetTexture()->IsValid() &&
+                           cache->Width() == output.x && cache->Height() == output.y;
+    if (cacheFresh && cacheFits && !changed) {
+        repaintShare = 0.0f;
         DrawCache(renderer);
         return;
     }
+    if (cacheFresh && cacheFits && !fullRepaint && cacheScale == scale && cacheTheme == theme) {
+        std::vector<PaintRecord> now;
+        DrawTree(renderer, output, &now, false);
+        std::optional<DirtyRegion> dirty;
+        if (cacheable) {
+            dirty = Changes(now);
+        }
+        if (dirty) {
+            std::vector<Render::PixelRect> stretched;
+            for (const PaintRecord& record : now) {
+                stretched.insert(stretched.end(), record.drawn.stretched.begin(),
+                                 record.drawn.stretched.end());
+            }
+            dirty->HoldWhole(stretched);
+        }
+        const float outputArea = static_cast<float>(output.x) * static_cast<float>(output.y);
+        if (dirty && dirty->Area() <= MAX_PARTIAL_SHARE * outputArea) {
+            repaintShare = dirty->Area() / outputArea;
+            paintRecords = std::move(now);
+            recordsLive = std::any_of(paintRecords.begin(), paintRecords.end(),
+                                      [](const PaintRecord& record) { return record.live; });
+            if (!dirty->Empty()) {
+                Render::RenderTarget* const previous = renderer.Target();
+                renderer.SetTarget(cache.get());
+                for (const Render::PixelRect& region : dirty->Rects()) {
+                    RepaintRegion(renderer, region);
+                }
+                renderer.SetTarget(previous);
+            }
+            DrawCache(renderer);
+            return;
+        }
+    }
     cacheFresh = false;
-    if (cacheUsable && cacheable) {
+    if (cacheable) {
         try {
-            if (!cache || cacheRenderer != &renderer || !cache->GetTexture()->IsValid() ||
-                cache->Width() != output.x || cache->Height() != output.y) {
+            if (!cacheFits) {
                 cache = std::make_unique<Render::RenderTarget>(renderer, output.x, output.y);
                 cacheRenderer = &renderer;
             }
@@ -40,27 +83,95 @@ void Panel::Render(Render::Renderer& renderer) {
         if (cache) {
             Render::RenderTarget* const previous = renderer.Target();
             renderer.SetTarget(cache.get());
-            DrawTree(renderer, output);
+            DrawTree(renderer, output, &paintRecords, true);
             renderer.SetTarget(previous);
             if (cacheable) {
                 cacheFresh = true;
+                fullRepaint = false;
+                cacheScale = scale;
+                cacheTheme = theme;
+                recordsLive = std::any_of(paintRecords.begin(), paintRecords.end(),
+                                          [](const PaintRecord& record) { return record.live; });
                 DrawCache(renderer);
                 return;
             }
             // No longer covers its output: what is under it must show, so it is drawn again directly.
         }
     }
-    DrawTree(renderer, output);
+    DrawTree(renderer, output, nullptr, true);
 }
 
-void Panel::DrawTree(Render::Renderer& renderer, Vector2Int output) {
+void Panel::DrawTree(Render::Renderer& renderer, Vector2Int output, std::vector<PaintRecord>* records,
+                     bool pixels) {
     drawOutput = output;
     drawClips = 0;
     drawCovers = false;
-    drawLive = dynamic_cast<TextField*>(FocusedElement()) != nullptr;  // the caret follows keys
+    drawRecords = records;
+    drawPixels = pixels;
+    drawRegion = nullptr;
+    drawIndex = 0;
+    if (records != nullptr) {
+        records->clear();
+    }
     DrawContext context{renderer, *this, scale, 1.0f};
     DrawElement(*root, context);
-    cacheable = drawCovers && !drawLive;
+    drawRecords = nullptr;
+    drawPixels = true;
+    cacheable = drawCovers;
+}
+
+void Panel::RepaintRegion(Render::Renderer& renderer, const Render::PixelRect& region) {
+    drawOutput = renderer.OutputSize();
+    drawClips = 0;
+    drawRecords = nullptr;
+    drawPixels = true;
+    drawRegion = &region;
+    drawIndex = 0;
+    renderer.PushClip(region);
+    DrawContext context{renderer, *this, scale, 1.0f};
+    DrawElement(*root, context);
+    renderer.PopClip();
+    drawRegion = nullptr;
+}
+
+std::optional<DirtyRegion> Panel::Changes(const std::vector<PaintRecord>& now) const {
+    std::unordered_map<const VisualElement*, std::size_t> before;
+    before.reserve(paintRecords.size());
+    for (std::size_t i = 0; i < paintRecords.size(); ++i) {
+        before.emplace(paintRecords[i].element, i);
+    }
+    std::vector<bool> kept(paintRecords.size(), false);
+    DirtyRegion dirty;
+    std::size_t lastBefore = 0;
+    bool ordered = false;
+    for (const PaintRecord& record : now) {
+        const auto found = before.find(record.element);
+        if (found == before.end()) {
+            dirty.Add(record.drawn.bounds);
+            continue;
+        }
+        const PaintRecord& old = paintRecords[found->second];
+        kept[found->second] = true;
+        if (!old.drawn.bounds.Empty() || !record.drawn.bounds.Empty()) {
+            // Two elements that swapped places change what is drawn over what wherever they overlap.
+            if (ordered && found->second < lastBefore) {
+                return std::nullopt;
+            }
+            lastBefore = found->second;
+            ordered = true;
+        }
+        if (record.live || old.live || record.drawn.digest != old.drawn.digest ||
+            !(record.drawn.bounds == old.drawn.bounds)) {
+            dirty.Add(old.drawn.bounds);
+            dirty.Add(record.drawn.bounds);
+        }
+    }
+    for (std::size_t i = 0; i < paintRecords.size(); ++i) {
+        if (!kept[i]) {
+            dirty.Add(paintRecords[i].drawn.bounds);
+        }
+    }
+    return dirty;
 }
 
 void Panel::DrawCache(Render::Renderer& renderer) {
@@ -81,8 +192,24 @@ void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
     if (context.opacity <= 0.0f) {
         return;
     }
+    const std::size_t index = drawIndex++;
+    bool drawSelf = style.visibility == Visibility::Visible;
+    if (drawRegion != nullptr && index < paintRecords.size() && paintRecords[index].element == &element) {
+        // Repainting a region: what drew nothing there is left alone.
+        const PaintRecord& known = paintRecords[index];
+        if (!known.subtree.Overlaps(*drawRegion)) {
+            drawIndex = known.end;
+            return;
+        }
+        drawSelf = drawSelf && known.drawn.bounds.Overlaps(*drawRegion);
+    }
+    if (drawRecords != nullptr) {
+        drawRecords->push_back({&element, {}, {}, 0, false});
+        drawLive = false;
+        context.renderer.Record(&drawRecords->back().drawn, drawPixels);
+    }
     const Render::PixelRect rect = context.ToPixels(element.worldBound);
-    if (style.visibility == Visibility::Visible) {
+    if (drawSelf) {
         const float radii[4] = {style.borderTopLeftRadius * scale, style.borderTopRightRadius * scale,
                                 style.borderBottomRightRadius * scale, style.borderBottomLeftRadius * scale};
         if (style.backgroundColor.a > 0.0f) {
@@ -118,26 +245,37 @@ void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
         }
         element.DrawContent(context);
     }
-    if (element.HierarchyChildren().empty()) {
-        return;
+    if (drawRecords != nullptr) {
+        context.renderer.Record(nullptr);
+        (*drawRecords)[index].live = drawLive;
     }
-    const bool clips = style.overflow == Overflow::Hidden || element.ScrollsVertically();
-    if (clips) {
-        const LayoutRect& world = element.worldBound;
-        ++drawClips;
-        context.renderer.PushClip(
-            context.ToPixels({world.x + style.borderLeftWidth, world.y + style.borderTopWidth,
-                              world.width - style.borderLeftWidth - style.borderRightWidth,
-                              world.height - style.borderTopWidth - style.borderBottomWidth}));
+    if (!element.HierarchyChildren().empty()) {
+        const bool clips = style.overflow == Overflow::Hidden || element.ScrollsVertically();
+        if (clips) {
+            const LayoutRect& world = element.worldBound;
+            ++drawClips;
+            context.renderer.PushClip(
+                context.ToPixels({world.x + style.borderLeftWidth, world.y + style.borderTopWidth,
+                                  world.width - style.borderLeftWidth - style.borderRightWidth,
+                                  world.height - style.borderTopWidth - style.borderBottomWidth}));
+        }
+        // Over a copy: drawing never changes the tree, but a copy keeps that a non-issue.
+        const std::vector<std::shared_ptr<VisualElement>> children = element.HierarchyChildren();
+        for (const auto& child : children) {
+            DrawElement(*child, context);
+        }
+        if (clips) {
+            context.renderer.PopClip();
+            --drawClips;
+        }
     }
-    // Over a copy: drawing never changes the tree, but a copy keeps that a non-issue.
-    const std::vector<std::shared_ptr<VisualElement>> children = element.HierarchyChildren();
-    for (const auto& child : children) {
-        DrawElement(*child, context);
-    }
-    if (clips) {
-        context.renderer.PopClip();
-        --drawClips;
+    if (drawRecords != nullptr) {
+        PaintRecord& record = (*drawRecords)[index];
+        record.end = drawRecords->size();
+        record.subtree = record.drawn.bounds;
+        for (std::size_t child = index + 1; child < record.end; child = (*drawRecords)[child].end) {
+            record.subtree = record.subtree.Union((*drawRecords)[child].subtree);
+        }
     }
 }
 

@@ -69,6 +69,9 @@ void VisualElement::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
     if (sheet && std::find(styleSheets.begin(), styleSheets.end(), sheet) == styleSheets.end()) {
         styleSheets.push_back(std::move(sheet));
         MarkDirtyStyle();
+        if (panel != nullptr) {
+            panel->MarkFullRepaint();
+        }
     }
 }
 
@@ -77,6 +80,9 @@ void VisualElement::RemoveStyleSheet(const std::shared_ptr<const StyleSheet>& sh
     if (found != styleSheets.end()) {
         styleSheets.erase(found);
         MarkDirtyStyle();
+        if (panel != nullptr) {
+            panel->MarkFullRepaint();
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Action.h"
-#include "game/screens/GameMenu/IMenuKeyClaim.h"
+#include "game/screens/interfaces/IMenuKeyClaim.h"
 
 #include <cstdint>
 #include <memory>

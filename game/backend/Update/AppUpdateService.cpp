@@ -11,52 +11,17 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Label.h"
-#include "engine/ui/UiDocument.h"
-#include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateRecords.h"
 #include "game/core/Endpoints/MetaserverConfig.h"
+#include "game/screens/interfaces/IAppUpdatePrompt.h"
 
 #include <cmath>
 #include <exception>
 #include <system_error>
 
 namespace Services {
-namespace {
 
 using Engine::Console;
-using Engine::Ui::Length;
-using Engine::Ui::StyleValues;
-
-Engine::Color Rgba(float r, float g, float b, float a) {
-    return Engine::Color{r, g, b, a};
-}
-
-void Border(StyleValues& style, float width, Engine::Color color) {
-    style.borderLeftWidth = style.borderTopWidth = style.borderRightWidth = style.borderBottomWidth = width;
-    style.borderLeftColor = style.borderTopColor = style.borderRightColor = style.borderBottomColor = color;
-}
-
-void Radius(StyleValues& style, float radius) {
-    style.borderTopLeftRadius = style.borderTopRightRadius = style.borderBottomRightRadius =
-        style.borderBottomLeftRadius = radius;
-}
-
-std::shared_ptr<Engine::Ui::Button> PromptButton(const std::string& text) {
-    auto button = std::make_shared<Engine::Ui::Button>(text);
-    button->SetName(text);
-    auto& style = button->Style();
-    style.height = Length::Px(48);
-    style.marginTop = Length::Px(6);
-    style.fontSize = 16.0f;
-    style.unityFontStyleAndWeight = Engine::Ui::FontStyle::Bold;
-    Radius(style, 12);
-    Border(style, 0, Rgba(0, 0, 0, 0));
-    return button;
-}
-
-}  // namespace
 
 AppUpdateService::AppUpdateService() = default;
 AppUpdateService::~AppUpdateService() = default;
@@ -80,6 +45,20 @@ void AppUpdateService::Inject(Engine::Di::Container& container) {
     if (auto client = container.TryResolve<Engine::Net::HttpClient>()) {
         http = std::move(client);
     }
+    if (auto updatePrompt = container.TryResolve<Ui::Update::IAppUpdatePrompt>()) {
+        SetPrompt(std::move(updatePrompt));
+    }
+}
+
+void AppUpdateService::SetPrompt(std::shared_ptr<Ui::Update::IAppUpdatePrompt> updatePrompt) {
+    if (prompt) {
+        prompt->Close();
+    }
+    prompt = std::move(updatePrompt);
+}
+
+bool AppUpdateService::IsPromptShown() const {
+    return prompt != nullptr && prompt->IsShown();
 }
 
 Engine::Net::HttpClient& AppUpdateService::Client() {
@@ -96,14 +75,17 @@ void AppUpdateService::Start() {
 void AppUpdateService::Update() {
     if (dismissPending) {
         dismissPending = false;
-        promptInfo.reset();
-        promptDoc.reset();
+        if (prompt) {
+            prompt->Close();
+        }
     }
 }
 
 void AppUpdateService::OnDestroy() {
-    promptInfo.reset();
-    promptDoc.reset();
+    // The prompt's handlers point at this component.
+    if (prompt) {
+        prompt->Close();
+    }
 }
 
 Engine::Async::Task<void> AppUpdateService::RunCheck() {
@@ -156,71 +138,13 @@ Engine::Async::Task<void> AppUpdateService::CheckAsync() {
 }
 
 void AppUpdateService::ShowPrompt(std::string version, std::string downloadUrl) {
-    auto settings = Engine::Ui::UiResources::LoadPanelSettings("UI/PanelSettings");
-    if (!settings) {
+    const bool shown = prompt != nullptr && prompt->Show(
+                                                version, [this, downloadUrl] { StartUpdate(downloadUrl); },
+                                                [this] { dismissPending = true; });
+    if (!shown) {
         Console::Warning("[AppUpdate] PanelSettings не найден — открываю ссылку");
         // OpenUrl refuses anything but an http(s) address, with a console error.
         Engine::Platform::Application::OpenUrl(downloadUrl);
-        return;
-    }
-    promptInfo.reset();
-    promptDoc = std::make_unique<Engine::Ui::UiDocument>();
-    promptDoc->SetPanelSettings(std::move(settings));
-    promptDoc->SetSortingOrder(PROMPT_SORTING_ORDER);
-    promptDoc->Enable();
-    const auto& documentRoot = promptDoc->RootVisualElement();
-
-    auto root = std::make_shared<Engine::Ui::VisualElement>();
-    root->Style().flexGrow = 1.0f;
-    root->Style().justifyContent = Engine::Ui::Justify::Center;
-    root->Style().alignItems = Engine::Ui::Align::Center;
-    root->Style().backgroundColor = Rgba(0, 0, 0, 0.65f);
-
-    auto card = std::make_shared<Engine::Ui::VisualElement>();
-    auto& cardStyle = card->Style();
-    cardStyle.width = Length::Percent(86);
-    cardStyle.maxWidth = Length::Px(440);
-    cardStyle.paddingLeft = cardStyle.paddingTop = cardStyle.paddingRight = cardStyle.paddingBottom =
-        Length::Px(28);
-    cardStyle.backgroundColor = Rgba(0.098f, 0.121f, 0.207f, 0.98f);
-    Radius(cardStyle, 18);
-    Border(cardStyle, 1, Rgba(0.262f, 0.321f, 0.458f, 0.6f));
-    cardStyle.alignItems = Engine::Ui::Align::Stretch;
-
-    auto title = std::make_shared<Engine::Ui::Label>("Доступно обновление");
-    title->Style().fontSize = 22.0f;
-    title->Style().color = Rgba(0.854f, 0.647f, 0.125f, 1);
-    title->Style().unityFontStyleAndWeight = Engine::Ui::FontStyle::Bold;
-    title->Style().unityTextAlign = Engine::Ui::TextAnchor::MiddleCenter;
-    title->Style().marginBottom = Length::Px(8);
-
-    auto info = std::make_shared<Engine::Ui::Label>("Новая версия: " + version);
-    info->Style().fontSize = 14.0f;
-    info->Style().color = Rgba(0.698f, 0.658f, 0.588f, 1);
-    info->Style().unityTextAlign = Engine::Ui::TextAnchor::MiddleCenter;
-    info->Style().whiteSpace = Engine::Ui::WhiteSpace::Normal;
-    info->Style().marginBottom = Length::Px(20);
-    promptInfo = info;
-
-    auto update = PromptButton("Обновить");
-    update->Style().backgroundColor = Rgba(0.854f, 0.647f, 0.125f, 1);
-    update->Style().color = Rgba(0.066f, 0.082f, 0.145f, 1);
-    update->clicked += [this, downloadUrl] { StartUpdate(downloadUrl); };
-    auto later = PromptButton("Позже");
-    later->clicked += [this] {
-        if (promptDoc) {
-            promptDoc->Disable();
-            dismissPending = true;
-        }
-    };
-
-    card->Add(title);
-    card->Add(info);
-    card->Add(update);
-    card->Add(later);
-    root->Add(card);
-    if (documentRoot) {
-        documentRoot->Add(root);
     }
 }
 
@@ -232,8 +156,8 @@ void AppUpdateService::StartUpdate(std::string downloadUrl) {
 }
 
 void AppUpdateService::SetInfo(const std::string& text) {
-    if (promptInfo) {
-        promptInfo->SetText(text);
+    if (prompt) {
+        prompt->SetInfo(text);
     }
 }
 

@@ -12,18 +12,18 @@
 namespace Engine::Net {
 class HttpClient;
 }
-namespace Engine::Ui {
-class Label;
-class UiDocument;
-}  // namespace Engine::Ui
+namespace Ui::Update {
+class IAppUpdatePrompt;
+}
 
 namespace Services {
 
 // Offers and installs a newer Android build: once, when it starts, it asks the metaserver for the
-// latest build; when the version differs from this application's it shows an overlay whose
+// latest build; when the version differs from this application's it shows the update prompt, whose
 // "Обновить" downloads the package to "update.apk" in the persistent data folder and hands it to the
 // system package installer. It lives on a persistent object of its own (see Bootstrap) and is not
-// registered in any container. Main thread only; its coroutines stop with it.
+// registered in any container. Without a prompt, or when the prompt cannot be shown, the package's
+// address opens in the browser instead. Main thread only; its coroutines stop with it.
 class AppUpdateService final : public Engine::Scene::Component {
 public:
     static constexpr const char* Platform = "android";
@@ -36,7 +36,6 @@ public:
     static constexpr std::size_t MAX_PACKAGE_BYTES = 256u * 1024u * 1024u;
     // The longest version text the overlay and the console show; the server's text is cut there.
     static constexpr std::size_t MAX_SHOWN_VERSION = 64;
-    static constexpr int PROMPT_SORTING_ORDER = 1000;
 
     AppUpdateService();
     ~AppUpdateService() override;
@@ -46,7 +45,8 @@ public:
     // null.
     static AppUpdateService* Bootstrap(Engine::Di::Container* container = nullptr);
 
-    // Uses the application's HTTP client when the container has one, else a client of its own.
+    // Uses the application's HTTP client when the container has one, else a client of its own, and
+    // the container's update prompt.
     void Inject(Engine::Di::Container& container) override;
 
     Engine::Async::Task<void> CheckAsync();
@@ -57,9 +57,10 @@ public:
     // The label text of a download progress (0 to 1): "Скачивание… 12%", halves to the even neighbour.
     static std::string ProgressText(float progress);
 
-    // For tests and callers that look: the overlay, while shown.
-    bool IsPromptShown() const { return promptDoc != nullptr; }
-    const std::shared_ptr<Engine::Ui::Label>& PromptInfo() const { return promptInfo; }
+    // Tests: the prompt to show, in place of the container's.
+    void SetPrompt(std::shared_ptr<Ui::Update::IAppUpdatePrompt> updatePrompt);
+    // For tests and callers that look: the prompt, while shown.
+    bool IsPromptShown() const;
     bool IsDownloading() const { return downloading; }
     // Tests: other download limits.
     void SetDownloadLimits(std::size_t maxBytes, double stallSeconds) {
@@ -80,15 +81,14 @@ private:
     Engine::Net::HttpClient& Client();
 
     std::shared_ptr<Engine::Net::HttpClient> http;
-    std::unique_ptr<Engine::Ui::UiDocument> promptDoc;
-    std::shared_ptr<Engine::Ui::Label> promptInfo;
+    std::shared_ptr<Ui::Update::IAppUpdatePrompt> prompt;
     // One target file: a press while a download runs starts no second one.
     bool downloading = false;
     std::size_t maxPackageBytes = MAX_PACKAGE_BYTES;
     double downloadStallSeconds = DOWNLOAD_STALL_SECONDS;
     // The build the check offered: its size and digest, when the reply gave them, check the download.
     std::optional<DownloadInfo> offered;
-    // "Позже" was pressed: the hidden overlay is released at the next frame, outside its own click.
+    // "Позже" was pressed: the hidden prompt is released at the next frame, outside its own click.
     bool dismissPending = false;
 };
 

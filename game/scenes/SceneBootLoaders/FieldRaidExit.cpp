@@ -7,7 +7,7 @@
 #include "game/core/Logging/Logger.h"
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
-#include "game/screens/Raid/RaidResultsController.h"
+#include "game/screens/interfaces/IRaidResultsScreen.h"
 
 namespace SceneBootLoaders {
 
@@ -32,14 +32,14 @@ Engine::Async::Task<void> FieldRaidExit::LeaveAsync() {
         const std::shared_ptr<Interfaces::IMatchmakingService> matchmaking = matchmakingService;
         co_await matchmaking->LeaveMatchAsync();
     }
-    auto* results = Engine::Scene::Object::FindObjectOfType<Ui::Raid::RaidResultsController>(true);
+    auto* results = Engine::Scene::Object::FindObjectOfType<Ui::Raid::IRaidResultsScreen>(true);
     if (results == nullptr) {
         Logger::Warning("RaidResultsController не найден на сцене", TAG);
         co_return;
     }
     // The id is read when the screen binds, one frame after it is shown.
     results->SetSessionId(Services::RaidSessionContext::SessionId.value_or(std::string()));
-    results->gameObject().SetActive(true);
+    results->Activate();
 }
 
 }  // namespace SceneBootLoaders

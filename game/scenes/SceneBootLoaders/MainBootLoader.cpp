@@ -16,9 +16,9 @@
 #include "game/core/Services/IConfigService.h"
 #include "game/core/Utils/Format.h"
 #include "game/maps/interfaces/IMapLoaderService.h"
-#include "game/screens/Auth/IAuthScreen.h"
-#include "game/screens/Hub/IHubScreen.h"
-#include "game/screens/Status/IConnectionErrorScreen.h"
+#include "game/screens/interfaces/IAuthScreen.h"
+#include "game/screens/interfaces/IConnectionErrorScreen.h"
+#include "game/screens/interfaces/IHubScreen.h"
 
 #include <exception>
 #include <optional>

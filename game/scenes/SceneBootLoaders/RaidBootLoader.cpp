@@ -15,8 +15,9 @@
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/match/interfaces/INetworkingManager.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
-#include "game/screens/LoadingScreen/LoadingScreenController.h"
-#include "game/screens/LoadingScreen/LoadingScreenHandle.h"
+#include "game/screens/interfaces/ILoadingScreen.h"
+#include "game/screens/interfaces/ILoadingScreenService.h"
+#include "game/screens/interfaces/LoadingScreenHandle.h"
 
 #include <exception>
 #include <utility>
@@ -28,7 +29,7 @@ namespace {
 using Engine::Scene::GameObject;
 using Engine::Scene::Ref;
 using Logging::Logger;
-using Ui::LoadingScreen::LoadingScreenController;
+using Ui::LoadingScreen::ILoadingScreen;
 
 constexpr const char* TAG = RaidBootLoader::TAG;
 
@@ -66,13 +67,13 @@ Engine::Async::Task<void> LeaveAndDisposeAsync(std::shared_ptr<Interfaces::IMatc
     }
 }
 
-void SetStatus(const Ref<LoadingScreenController>& screen, const std::string& text) {
+void SetStatus(const Ref<ILoadingScreen>& screen, const std::string& text) {
     if (auto* controller = screen.Get()) {
         controller->SetStatus(text);
     }
 }
 
-void SetProgress(const Ref<LoadingScreenController>& screen, float progress) {
+void SetProgress(const Ref<ILoadingScreen>& screen, float progress) {
     if (auto* controller = screen.Get()) {
         controller->SetProgress(progress);
     }
@@ -82,6 +83,7 @@ void SetProgress(const Ref<LoadingScreenController>& screen, float progress) {
 
 void RaidBootLoader::Inject(Engine::Di::Container& container) {
     nakamaService = container.TryResolve<Interfaces::INakamaService>();
+    loadingScreenService = container.TryResolve<Ui::LoadingScreen::ILoadingScreenService>();
     networkingManager = container.TryResolve<Interfaces::INetworkingManager>();
     matchmakingService = container.TryResolve<Interfaces::IMatchmakingService>();
     mapLoaderService = container.TryResolve<Interfaces::IMapLoaderService>();
@@ -104,9 +106,9 @@ void RaidBootLoader::Start() {
 
 Engine::Async::Task<void> RaidBootLoader::Initialize() {
     const Ui::LoadingScreen::LoadingScreenHandle handle =
-        co_await Ui::LoadingScreen::LoadingScreenHandle::ShowAsync("Рейд", SessionSlug(),
-                                                                   "Загрузка карты...");
-    const Ref<LoadingScreenController> screen(handle.Controller());
+        co_await Ui::LoadingScreen::LoadingScreenHandle::ShowAsync(loadingScreenService, "Рейд",
+                                                                   SessionSlug(), "Загрузка карты...");
+    const Ref<ILoadingScreen> screen(handle.Controller());
     std::string failure;
     try {
         loadedMap = co_await LoadMapAndPublishAsync(screen);
@@ -136,8 +138,7 @@ Engine::Async::Task<void> RaidBootLoader::Initialize() {
     Engine::Async::Forget(InitializeMultiplayer(), "RaidBootLoader multiplayer");
 }
 
-Engine::Async::Task<Ref<GameObject>> RaidBootLoader::LoadMapAndPublishAsync(
-    Ref<LoadingScreenController> screen) {
+Engine::Async::Task<Ref<GameObject>> RaidBootLoader::LoadMapAndPublishAsync(Ref<ILoadingScreen> screen) {
     const std::string slug = SessionSlug();
     if (slug.empty()) {
         Logger::Warning("RaidSessionContext.LocationSlug пуст — карта рейда не будет загружена", TAG);

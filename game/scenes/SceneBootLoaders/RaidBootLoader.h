@@ -24,8 +24,9 @@ namespace Services {
 class IEventBus;
 }
 namespace Ui::LoadingScreen {
-class LoadingScreenController;
-}
+class ILoadingScreen;
+class ILoadingScreenService;
+}  // namespace Ui::LoadingScreen
 
 namespace SceneBootLoaders {
 
@@ -59,10 +60,11 @@ protected:
 private:
     Engine::Async::Task<void> Initialize();
     Engine::Async::Task<Engine::Scene::Ref<Engine::Scene::GameObject>> LoadMapAndPublishAsync(
-        Engine::Scene::Ref<Ui::LoadingScreen::LoadingScreenController> screen);
+        Engine::Scene::Ref<Ui::LoadingScreen::ILoadingScreen> screen);
     Engine::Async::Task<void> LeaveAfterMapFailureAsync(std::string failure);
     Engine::Async::Task<void> InitializeMultiplayer();
 
+    std::shared_ptr<Ui::LoadingScreen::ILoadingScreenService> loadingScreenService;
     std::shared_ptr<Interfaces::INakamaService> nakamaService;
     std::shared_ptr<Interfaces::INetworkingManager> networkingManager;
     std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;

@@ -16,8 +16,9 @@
 #include "game/match/Spawning/PlayerSpawnManager.h"
 #include "game/match/Spawning/PositionText.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
-#include "game/screens/LoadingScreen/LoadingScreenController.h"
-#include "game/screens/LoadingScreen/LoadingScreenHandle.h"
+#include "game/screens/interfaces/ILoadingScreen.h"
+#include "game/screens/interfaces/ILoadingScreenService.h"
+#include "game/screens/interfaces/LoadingScreenHandle.h"
 
 #include <exception>
 #include <utility>
@@ -29,7 +30,7 @@ namespace {
 using Engine::Scene::GameObject;
 using Engine::Scene::Ref;
 using Logging::Logger;
-using Ui::LoadingScreen::LoadingScreenController;
+using Ui::LoadingScreen::ILoadingScreen;
 
 constexpr const char* TAG = RaidOfflineBootLoader::TAG;
 
@@ -37,6 +38,7 @@ constexpr const char* TAG = RaidOfflineBootLoader::TAG;
 
 void RaidOfflineBootLoader::Inject(Engine::Di::Container& container) {
     mapLoaderService = container.TryResolve<Interfaces::IMapLoaderService>();
+    loadingScreenService = container.TryResolve<Ui::LoadingScreen::ILoadingScreenService>();
     mapReadyGate = container.TryResolve<Interfaces::IMapReadyGate>();
     eventBus = container.TryResolve<Services::IEventBus>();
     streamingHandler = container.TryResolve<Interfaces::IMapStreamingHandler>();
@@ -64,8 +66,9 @@ Engine::Async::Task<void> RaidOfflineBootLoader::Initialize() {
         co_return;
     }
     const Ui::LoadingScreen::LoadingScreenHandle handle =
-        co_await Ui::LoadingScreen::LoadingScreenHandle::ShowAsync("Рейд", slug, "Загрузка карты...");
-    const Ref<LoadingScreenController> screen(handle.Controller());
+        co_await Ui::LoadingScreen::LoadingScreenHandle::ShowAsync(loadingScreenService, "Рейд", slug,
+                                                                   "Загрузка карты...");
+    const Ref<ILoadingScreen> screen(handle.Controller());
     std::exception_ptr failure;
     try {
         co_await PrepareBehindScreenAsync(slug, screen);
@@ -79,8 +82,8 @@ Engine::Async::Task<void> RaidOfflineBootLoader::Initialize() {
     Logger::Info("=== Оффлайн-рейд готов ===", TAG);
 }
 
-Engine::Async::Task<void> RaidOfflineBootLoader::PrepareBehindScreenAsync(
-    std::string slug, Ref<LoadingScreenController> screen) {
+Engine::Async::Task<void> RaidOfflineBootLoader::PrepareBehindScreenAsync(std::string slug,
+                                                                          Ref<ILoadingScreen> screen) {
     if (mapLoaderService && mapLoaderService->IsMapAvailable(slug)) {
         Logger::Info("Грузим AB карту '" + slug + "'", TAG);
         // A named handler: a capture that owns something must not be a temporary of the awaited call.

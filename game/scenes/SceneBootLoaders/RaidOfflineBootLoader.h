@@ -25,8 +25,9 @@ namespace Services {
 class IEventBus;
 }
 namespace Ui::LoadingScreen {
-class LoadingScreenController;
-}
+class ILoadingScreen;
+class ILoadingScreenService;
+}  // namespace Ui::LoadingScreen
 
 namespace SceneBootLoaders {
 
@@ -58,9 +59,10 @@ protected:
 private:
     Engine::Async::Task<void> Initialize();
     Engine::Async::Task<void> PrepareBehindScreenAsync(
-        std::string slug, Engine::Scene::Ref<Ui::LoadingScreen::LoadingScreenController> screen);
+        std::string slug, Engine::Scene::Ref<Ui::LoadingScreen::ILoadingScreen> screen);
     void SpawnLocalPlayer();
 
+    std::shared_ptr<Ui::LoadingScreen::ILoadingScreenService> loadingScreenService;
     std::shared_ptr<Interfaces::IMapLoaderService> mapLoaderService;
     std::shared_ptr<Interfaces::IMapReadyGate> mapReadyGate;
     std::shared_ptr<Services::IEventBus> eventBus;

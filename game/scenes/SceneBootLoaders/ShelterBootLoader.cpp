@@ -25,10 +25,11 @@
 #include "game/maps/interfaces/IMapReadyGate.h"
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
-#include "game/screens/Inventory/InventoryScreenController.h"
-#include "game/screens/LoadingScreen/LoadingScreenController.h"
-#include "game/screens/LoadingScreen/LoadingScreenHandle.h"
-#include "game/screens/Raid/RaidModalController.h"
+#include "game/screens/interfaces/IInventoryScreen.h"
+#include "game/screens/interfaces/ILoadingScreen.h"
+#include "game/screens/interfaces/ILoadingScreenService.h"
+#include "game/screens/interfaces/IRaidModal.h"
+#include "game/screens/interfaces/LoadingScreenHandle.h"
 #include "game/shelter/ShelterCatalog.h"
 #include "game/shelter/ShelterObject.h"
 #include "game/shelter/ShelterObjectPlacement.h"
@@ -49,6 +50,7 @@ constexpr const char* LOCAL_PLAYER_LAYER = "LocalPlayer";
 
 void ShelterBootLoader::Inject(Engine::Di::Container& sceneContainer) {
     playerProgressService = sceneContainer.TryResolve<Interfaces::IPlayerProgressService>();
+    loadingScreenService = sceneContainer.TryResolve<Ui::LoadingScreen::ILoadingScreenService>();
     matchmakingService = sceneContainer.TryResolve<Interfaces::IMatchmakingService>();
     metaserverService = sceneContainer.TryResolve<Interfaces::IMetaserverService>();
     mapLoaderService = sceneContainer.TryResolve<Interfaces::IMapLoaderService>();
@@ -100,8 +102,8 @@ Engine::Async::Task<void> ShelterBootLoader::LoadShelterMapAsync() {
         co_return;
     }
     const Ui::LoadingScreen::LoadingScreenHandle handle =
-        co_await Ui::LoadingScreen::LoadingScreenHandle::ShowAsync("Убежище", "Загрузка карты",
-                                                                   "Подготовка...");
+        co_await Ui::LoadingScreen::LoadingScreenHandle::ShowAsync(loadingScreenService, "Убежище",
+                                                                   "Загрузка карты", "Подготовка...");
     std::exception_ptr failure;
     try {
         co_await LoadMapBehindScreenAsync(slug, handle.Controller());
@@ -120,8 +122,8 @@ Engine::Async::Task<void> ShelterBootLoader::LoadShelterMapAsync() {
 
 Engine::Async::Task<void> ShelterBootLoader::LoadMapBehindScreenAsync(std::string slug,
                                                                       void* loadingController) {
-    auto* loading = static_cast<Ui::LoadingScreen::LoadingScreenController*>(loadingController);
-    const Engine::Scene::Ref<Ui::LoadingScreen::LoadingScreenController> screen(loading);
+    auto* loading = static_cast<Ui::LoadingScreen::ILoadingScreen*>(loadingController);
+    const Engine::Scene::Ref<Ui::LoadingScreen::ILoadingScreen> screen(loading);
     auto status = [&screen](const std::string& text) {
         if (auto* controller = screen.Get()) {
             controller->SetStatus(text);
@@ -220,15 +222,17 @@ void ShelterBootLoader::InjectSpawned(GameObject& player) {
 }
 
 void ShelterBootLoader::FindUIControllers() {
-    inventoryController =
-        Engine::Scene::Object::FindObjectOfType<Ui::Inventory::InventoryScreenController>(true);
-    raidModalController = Engine::Scene::Object::FindObjectOfType<Ui::Raid::RaidModalController>(true);
-    questModalController = Engine::Scene::Object::FindObjectOfType<Ui::Quest::QuestModalController>(true);
-    for (Engine::Scene::Component* screen : std::initializer_list<Engine::Scene::Component*>{
-             inventoryController.Get(), raidModalController.Get(), questModalController.Get()}) {
-        if (screen != nullptr) {
-            screen->gameObject().SetActive(false);
-        }
+    inventoryController = Engine::Scene::Object::FindObjectOfType<Ui::Inventory::IInventoryScreen>(true);
+    raidModalController = Engine::Scene::Object::FindObjectOfType<Ui::Raid::IRaidModal>(true);
+    questModalController = Engine::Scene::Object::FindObjectOfType<Ui::Quest::IQuestModal>(true);
+    if (auto* inventory = inventoryController.Get()) {
+        inventory->Deactivate();
+    }
+    if (auto* raidModal = raidModalController.Get()) {
+        raidModal->Deactivate();
+    }
+    if (auto* questModal = questModalController.Get()) {
+        questModal->Deactivate();
     }
 }
 
@@ -286,7 +290,7 @@ void ShelterBootLoader::ShowRaidModal() {
     });
 }
 
-void ShelterBootLoader::ShowQuestModal(Ui::Quest::QuestModalController::QuestInfo quest) {
+void ShelterBootLoader::ShowQuestModal(Ui::Quest::QuestInfo quest) {
     auto* modal = questModalController.Get();
     if (modal == nullptr) {
         return;

@@ -4,7 +4,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/characters/interfaces/PlayerTemplate.h"
-#include "game/screens/Quest/QuestModalController.h"
+#include "game/screens/interfaces/IQuestModal.h"
 #include "game/shelter/IShelterRaidEntry.h"
 
 #include <cstdint>
@@ -45,10 +45,13 @@ class ShelterObject;
 class ShelterObjectPlacement;
 }  // namespace Shelter
 namespace Ui::Inventory {
-class InventoryScreenController;
+class IInventoryScreen;
+}
+namespace Ui::LoadingScreen {
+class ILoadingScreenService;
 }
 namespace Ui::Raid {
-class RaidModalController;
+class IRaidModal;
 }
 
 namespace SceneBootLoaders {
@@ -98,7 +101,7 @@ public:
     void StartShelterObjectPlacement(const std::string& catalogId);
     // A placement's record: kept (every later save writes it after the restored objects) and saved.
     void OnShelterObjectPlaced(std::shared_ptr<Data::ShelterObjectData> shelterData);
-    void ShowQuestModal(Ui::Quest::QuestModalController::QuestInfo quest);
+    void ShowQuestModal(Ui::Quest::QuestInfo quest);
 
     // Loads the progress document and applies it: the player's saved position, then the saved
     // objects. Only a document read from storage is applied; until a restore has applied one, saves
@@ -157,6 +160,7 @@ private:
     void OnMatchmakingStateChanged(Interfaces::MatchmakingState state);
     void OnMatchLeft(const std::string& matchId);
 
+    std::shared_ptr<Ui::LoadingScreen::ILoadingScreenService> loadingScreenService;
     std::shared_ptr<Interfaces::IPlayerProgressService> playerProgressService;
     std::shared_ptr<Interfaces::IMatchmakingService> matchmakingService;
     std::shared_ptr<Interfaces::IMetaserverService> metaserverService;
@@ -168,9 +172,9 @@ private:
     Engine::Scene::Ref<Engine::Scene::GameObject> playerInstance;
     Engine::Scene::Ref<Engine::Scene::GameObject> loadedMapObject;
     std::optional<Engine::Vector3> mapSpawnPosition;
-    Engine::Scene::Ref<Ui::Inventory::InventoryScreenController> inventoryController;
-    Engine::Scene::Ref<Ui::Raid::RaidModalController> raidModalController;
-    Engine::Scene::Ref<Ui::Quest::QuestModalController> questModalController;
+    Engine::Scene::Ref<Ui::Inventory::IInventoryScreen> inventoryController;
+    Engine::Scene::Ref<Ui::Raid::IRaidModal> raidModalController;
+    Engine::Scene::Ref<Ui::Quest::IQuestModal> questModalController;
     Engine::Async::Task<void> sequence;
 
     std::vector<Engine::Scene::Ref<Shelter::ShelterObject>> instantiatedShelterObjects;

@@ -12,7 +12,7 @@
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/SceneBootLoaders/ShelterBootLoader.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
-#include "game/screens/Inventory/InventoryScreenController.h"
+#include "game/screens/interfaces/IInventoryScreen.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,7 +96,7 @@ Engine::Async::Task<void> ShelterBootLoader::EnterRaidAsync(std::string location
             Logger::Error("Не удалось присоединиться к WebSocket матчу", TAG);
         } else {
             if (auto* inventory = inventoryController.Get()) {
-                inventory->gameObject().SetActive(false);
+                inventory->Deactivate();
             }
             LoadRaidScene(locationSlug, *match);
             co_return;

@@ -2,8 +2,8 @@
 #include "engine/async/Task.h"
 #include "engine/l10n/LocalizedString.h"
 #include "engine/ui/Action.h"
-#include "game/screens/Auth/IAuthScreen.h"
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/interfaces/IAuthScreen.h"
 
 #include <functional>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "game/core/Logging/Logger.h"
 #include "game/core/Utils/Format.h"
 #include "game/match/interfaces/IMatchmakingService.h"
-#include "game/screens/GameMenu/IMenuKeyClaim.h"
+#include "game/screens/interfaces/IMenuKeyClaim.h"
 
 #include <exception>
 #include <stdexcept>

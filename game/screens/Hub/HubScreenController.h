@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/async/Task.h"
 #include "game/screens/Common/ScreenController.h"
-#include "game/screens/Hub/IHubScreen.h"
+#include "game/screens/interfaces/IHubScreen.h"
 
 #include <cstdint>
 #include <memory>

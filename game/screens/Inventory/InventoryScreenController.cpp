@@ -242,4 +242,8 @@ void InventoryScreenController::HideContainer() {
     }
 }
 
+void InventoryScreenController::Deactivate() {
+    gameObject().SetActive(false);
+}
+
 }  // namespace Ui::Inventory

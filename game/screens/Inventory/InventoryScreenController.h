@@ -1,5 +1,6 @@
 #pragma once
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/interfaces/IInventoryScreen.h"
 
 #include <array>
 #include <map>
@@ -23,7 +24,7 @@ namespace Ui::Inventory {
 // from the markup (the screen is not bound to the character's inventory) and the detail shows fixed
 // sample properties and pockets. Every show rebuilds the markup and clears the detail; the selected
 // key and the slot table survive hiding. Main thread only.
-class InventoryScreenController final : public ScreenController {
+class InventoryScreenController final : public ScreenController, public IInventoryScreen {
 public:
     static constexpr const char* TAG = "InventoryScreen";
     static constexpr const char* SILHOUETTE_KEY = "character_silhouette";
@@ -40,7 +41,8 @@ public:
 
     void Show();
     void Hide();
-    void Toggle();
+    void Toggle() override;
+    void Deactivate() override;
 
     // "Вес: {0:0.#} / {1:0.#} кг".
     void SetWeight(float current, float max);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/scene/Component.h"
+#include "game/screens/interfaces/ILoadingScreen.h"
 
 #include <array>
 #include <memory>
@@ -21,11 +22,11 @@ class UIDocument;
 namespace Ui::LoadingScreen {
 
 // The loading screen: title, map name, status line, progress bar with a percentage and one random tip
-// over a themed background. Made at run time by LoadingScreenHandle (or placed on an object of a
+// over a themed background. Made at run time by LoadingScreenService (or placed on an object of a
 // scene), it fills its document from "UI/LoadingScreen" when it wakes, adding the document (with the
 // shared panel settings, drawn above the other screens) when its object has none; a missing resource
 // only leaves the screen empty. Every write skips an element the markup lacks. Main thread only.
-class LoadingScreenController final : public Engine::Scene::Component {
+class LoadingScreenController final : public Engine::Scene::Component, public ILoadingScreen {
 public:
     static constexpr const char* MARKUP_RESOURCE = "UI/LoadingScreen";
     static constexpr const char* PANEL_SETTINGS_RESOURCE = "UI/PanelSettings";
@@ -37,10 +38,10 @@ public:
 
     // progress from 0 to 1 (clamped): the bar's width in percent and the percentage, rounded to the
     // nearest integer with halves going to the even neighbour.
-    void SetProgress(float progress);
-    void SetStatus(const std::string& status);
-    void SetTitle(const std::string& title);
-    void SetMapName(const std::string& name);
+    void SetProgress(float progress) override;
+    void SetStatus(const std::string& status) override;
+    void SetTitle(const std::string& title) override;
+    void SetMapName(const std::string& name) override;
     // Shows or hides the whole screen ("loading-root").
     void Show();
     void Hide();

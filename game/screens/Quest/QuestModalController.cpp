@@ -94,4 +94,8 @@ void QuestModalController::Accept() {
     Close();
 }
 
+void QuestModalController::Deactivate() {
+    gameObject().SetActive(false);
+}
+
 }  // namespace Ui::Quest

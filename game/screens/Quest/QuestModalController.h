@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/ui/Action.h"
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/interfaces/IQuestModal.h"
 
 #include <memory>
 #include <string>
@@ -17,31 +18,19 @@ namespace Ui::Quest {
 // accept, decline and close controls. Callers show it first and fill it afterwards (every show
 // rebuilds the tree). The last quest's id survives hiding, so accept on a re-shown modal reports it.
 // Main thread only; the events' handlers run inside the click.
-class QuestModalController final : public ScreenController {
+class QuestModalController final : public ScreenController, public IQuestModal {
 public:
     static constexpr const char* TAG = "QuestModal";
 
-    // type "gold" and "xp" have their own look (exact, case-sensitive); anything else is an item.
-    struct QuestReward {
-        std::string text;
-        std::string type;
-    };
-
-    struct QuestInfo {
-        std::string id;
-        std::string icon;
-        std::string name;
-        std::string type;
-        std::string description;
-        std::vector<std::string> objectives;
-        std::vector<QuestReward> rewards;
-    };
+    using QuestReward = Ui::Quest::QuestReward;
+    using QuestInfo = Ui::Quest::QuestInfo;
 
     QuestModalController();
 
-    void Show();
+    void Show() override;
     void Close();
-    void SetQuest(const QuestInfo& quest);
+    void SetQuest(const QuestInfo& quest) override;
+    void Deactivate() override;
 
     Engine::Ui::Action<const std::string&> OnQuestAccepted;
     Engine::Ui::Action<> OnQuestDeclined;

@@ -139,4 +139,8 @@ void RaidModalController::StartRaid() {
     Close();
 }
 
+void RaidModalController::Deactivate() {
+    gameObject().SetActive(false);
+}
+
 }  // namespace Ui::Raid

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/ui/Action.h"
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/interfaces/IRaidModal.h"
 
 #include <map>
 #include <memory>
@@ -25,31 +26,22 @@ namespace Ui::Raid {
 // Callers show it first and fill it afterwards, since every show rebuilds the tree from the markup.
 // The selection and the card table survive hiding; the cards themselves belong to the tree.
 // Main thread only; OnRaidStarted's handlers run inside the click.
-class RaidModalController final : public ScreenController {
+class RaidModalController final : public ScreenController, public IRaidModal {
 public:
     static constexpr const char* TAG = "RaidModal";
 
-    // One card, shown as given. difficulty "easy" and "hard" have their own look (exact,
-    // case-sensitive); anything else is shown as medium.
-    struct RaidMapInfo {
-        std::string slug;
-        std::string name;
-        std::string difficulty;
-        std::string difficultyLabel;
-        std::string players;
-        std::string time;
-        std::string rewards;
-    };
+    using RaidMapInfo = Ui::Raid::RaidMapInfo;
 
     RaidModalController();
 
     void Inject(Engine::Di::Container& container) override;
 
-    void Show();
+    void Show() override;
     void Close();
     // Rebuilds the cards in list order and selects the first. Without the card container nothing
     // changes, not even the selection.
-    void SetMaps(const std::vector<RaidMapInfo>& maps);
+    void SetMaps(const std::vector<RaidMapInfo>& maps) override;
+    void Deactivate() override;
     // "Онлайн: {0}" into the online label, when the markup has one.
     void SetOnlinePlayers(int count);
 

@@ -2,6 +2,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/di/Container.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/VisualElement.h"
@@ -136,6 +137,10 @@ Engine::Async::Task<void> RaidResultsController::LoadResultAsync() {
     if (result) {
         RenderResult(*result);
     }
+}
+
+void RaidResultsController::Activate() {
+    gameObject().SetActive(true);
 }
 
 }  // namespace Ui::Raid

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/async/Task.h"
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/interfaces/IRaidResultsScreen.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ namespace Ui::Raid {
 // raid's duration and the coins gained, and buttons back to the shelter or the main menu. Filled by
 // the show operations, or fetched from the metaserver by raid session id: the id set before the
 // screen is shown is loaded when it binds, one frame after it is enabled. Main thread only.
-class RaidResultsController final : public ScreenController {
+class RaidResultsController final : public ScreenController, public IRaidResultsScreen {
 public:
     static constexpr const char* TAG = "RaidResults";
     static constexpr const char* BACKGROUND_KEY = "results";
@@ -38,7 +39,8 @@ public:
     void Inject(Engine::Di::Container& container) override;
 
     // Takes effect at the next binding: call it before the screen is shown.
-    void SetSessionId(const std::string& id);
+    void SetSessionId(const std::string& id) override;
+    void Activate() override;
     const std::string& SessionId() const { return sessionId; }
 
     void ShowEvacuation(const std::string& location, int durationSec, int coins);

@@ -1,6 +1,6 @@
 #pragma once
 #include "game/screens/Common/ScreenController.h"
-#include "game/screens/Status/IConnectionErrorScreen.h"
+#include "game/screens/interfaces/IConnectionErrorScreen.h"
 
 #include <memory>
 

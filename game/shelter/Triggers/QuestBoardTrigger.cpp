@@ -5,8 +5,8 @@
 
 namespace Interactable {
 
-Ui::Quest::QuestModalController::QuestInfo QuestBoardTrigger::SampleQuest() {
-    Ui::Quest::QuestModalController::QuestInfo quest;
+Ui::Quest::QuestInfo QuestBoardTrigger::SampleQuest() {
+    Ui::Quest::QuestInfo quest;
     quest.id = "quest_iron_ore";
     quest.icon = "📜";
     quest.name = "Добыча железной руды";
@@ -21,7 +21,7 @@ Ui::Quest::QuestModalController::QuestInfo QuestBoardTrigger::SampleQuest() {
 
 void QuestBoardTrigger::Interact(std::string_view) {
     Logging::Logger::Info("Открываем доску объявлений", TAG);
-    const Ui::Quest::QuestModalController::QuestInfo quest = SampleQuest();
+    const Ui::Quest::QuestInfo quest = SampleQuest();
     if (auto* boot = BootLoader()) {
         boot->ShowQuestModal(quest);
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/screens/Quest/QuestModalController.h"
+#include "game/screens/interfaces/IQuestModal.h"
 #include "game/shelter/Triggers/ShelterTrigger.h"
 
 namespace Interactable {
@@ -10,7 +10,7 @@ public:
     static constexpr const char* TAG = "QuestBoard";
 
     // The quest the board offers ("quest_iron_ore").
-    static Ui::Quest::QuestModalController::QuestInfo SampleQuest();
+    static Ui::Quest::QuestInfo SampleQuest();
 
     void Interact(std::string_view action) override;
     std::string GetActionDescription(std::string_view action) const override;

@@ -308,5 +308,50 @@ TEST(Renderer, ClipRectanglesNest) {
     EXPECT_EQ(frame.At(7, 7), RED);
 }
 
+// A record gathers where calls may draw (within the clip) and a digest of them; a dry run records the
+// same and draws nothing.
+TEST(Renderer, RecordGathersBoundsAndDigestAndADryRunDrawsNothing) {
+    Window window(Headless(32, 32));
+    Renderer& renderer = window.GetRenderer();
+    Image picture;
+    picture.width = picture.height = 2;
+    picture.rgba.assign(16, 255);
+    const auto texture = Texture::FromImage(renderer, picture);
+    auto draw = [&](DrawRecord& record, bool pixels, Color color, float size) {
+        renderer.Record(&record, pixels);
+        renderer.PushClip({0, 0, 20, 32});
+        renderer.FillRect({4.5f, 4, 6, 6}, color);
+        renderer.DrawTexture(*texture, {14, 20, size, size});
+        renderer.PopClip();
+        renderer.Record(nullptr);
+    };
+    window.BeginFrame(BLUE);
+    DrawRecord dry;
+    draw(dry, false, RED, 2);
+    EXPECT_EQ(window.ReadPixels().CountPixelsDifferentFrom(BLUE), 0u);
+    DrawRecord drawn;
+    draw(drawn, true, RED, 2);
+    const Image frame = window.ReadPixels();
+    EXPECT_EQ(frame.At(6, 6), RED);
+    EXPECT_EQ(frame.At(15, 21), (Color{1, 1, 1, 1}));
+
+    EXPECT_EQ(dry.digest, drawn.digest);
+    EXPECT_EQ(dry.bounds, drawn.bounds);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{4, 4}, {10, 9}, {15, 21}}) {
+        EXPECT_TRUE(drawn.bounds.Contains(static_cast<float>(x), static_cast<float>(y))) << x << ", " << y;
+    }
+    EXPECT_LE(drawn.bounds.Right(), 20.0f);  // the clip
+    EXPECT_TRUE(drawn.stretched.empty());
+
+    DrawRecord recoloured;
+    draw(recoloured, false, BLUE, 2);
+    EXPECT_NE(recoloured.digest, drawn.digest);
+    DrawRecord stretched;
+    draw(stretched, false, RED, 8);
+    ASSERT_EQ(stretched.stretched.size(), 1u);
+    EXPECT_EQ(stretched.stretched[0].Right(), 20.0f);  // the picture as far as the clip lets it draw
+    EXPECT_TRUE(stretched.stretched[0].Contains(14, 27));
+}
+
 }  // namespace
 }  // namespace Engine::Render

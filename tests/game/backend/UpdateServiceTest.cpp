@@ -4,10 +4,10 @@
 #include "engine/core/Console.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Label.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/ui/UiResources.h"
 #include "game/backend/Update/AppUpdateRecords.h"
+#include "game/screens/Update/AppUpdatePrompt.h"
 #include "tests/game/backend/BackendTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,8 @@ bool HasLine(const ConsoleCapture& console, ConsoleLevel level, const std::strin
 }
 
 // A metaserver on loopback whose latest Android build is `latestVersion`, serving the package files of
-// a content folder of its own, and the update component on an object of the test's scene.
+// a content folder of its own, and the update component on an object of the test's scene with the
+// game's update prompt.
 class UpdateTest : public ::testing::Test, public BackendEnvironment {
 protected:
     void StartServer(std::string latestVersion) {
@@ -73,7 +74,10 @@ protected:
     std::filesystem::path Target() const { return DataFolder() / AppUpdateService::APK_FILE_NAME; }
 
     AppUpdateService& AddService() {
-        return Engine::Scene::GameObject::Create("update-under-test").AddComponent<AppUpdateService>();
+        auto& service =
+            Engine::Scene::GameObject::Create("update-under-test").AddComponent<AppUpdateService>();
+        service.SetPrompt(std::make_shared<Ui::Update::AppUpdatePrompt>());
+        return service;
     }
 
     // Runs frames until the check has logged its outcome.
@@ -81,8 +85,10 @@ protected:
         return PumpUntil([&] { return console.Contains(text); });
     }
 
-    std::string Info(const AppUpdateService& service) const {
-        return service.PromptInfo() ? service.PromptInfo()->Text() : std::string();
+    // The prompt's info line, or empty while none is shown.
+    std::string Info(const AppUpdateService& service) {
+        const char* name = Ui::Update::AppUpdatePrompt::INFO_NAME;
+        return service.IsPromptShown() && ui.Exists(name) ? ui.Text(name) : std::string();
     }
 
     std::size_t RequestsTo(const std::string& pathStart) const {
@@ -93,6 +99,7 @@ protected:
         return count;
     }
 
+    Engine::Ui::UiDriver ui;
     TempFolder content;
     std::optional<Devserver::Meta::Metaserver> server;
 };
@@ -299,7 +306,6 @@ TEST_F(UpdateTest, WithoutPanelSettingsTheAddressOpensInTheBrowser) {
 TEST_F(UpdateTest, OverlayButtonsDownloadOnceAndLaterRemovesTheOverlay) {
     WriteAll(PackageOnServer(NEWER), std::string(3 * 1024 * 1024, 'P'));
     StartServer(NEWER);
-    Engine::Ui::UiDriver ui;
     ConsoleCapture console;
     auto& service = AddService();
     ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] доступно обновление: "));

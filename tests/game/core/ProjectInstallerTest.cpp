@@ -25,6 +25,8 @@
 #include "game/match/Spawning/PlayerSpawnManagerProvider.h"
 #include "game/match/interfaces/IMatchmakingService.h"
 #include "game/scenes/RaidLauncher/RaidLauncher.h"
+#include "game/screens/LoadingScreen/LoadingScreenService.h"
+#include "game/screens/Update/AppUpdatePrompt.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ struct Row {
     using I = Implementation;
 };
 
-// The seventeen rows, in registration order.
+// The nineteen rows, in registration order.
 using Registry =
     std::tuple<Row<Logging::ILogger, Logging::GameLogger>,
                Row<Interfaces::INakamaService, Services::NakamaService>,
@@ -59,7 +61,9 @@ using Registry =
                Row<Interfaces::IMapReadyGate, Services::MapReadyGate>,
                Row<Interfaces::IMapStreamingHandler, Services::MapStreamingHandler>,
                Row<Interfaces::IRaidLauncher, Services::RaidLauncher>,
-               Row<Interfaces::IThemeService, Services::ThemeService>>;
+               Row<Interfaces::IThemeService, Services::ThemeService>,
+               Row<Ui::LoadingScreen::ILoadingScreenService, Ui::LoadingScreen::LoadingScreenService>,
+               Row<Ui::Update::IAppUpdatePrompt, Ui::Update::AppUpdatePrompt>>;
 
 template <typename... Rows, typename Visit>
 void ForEachRow(std::tuple<Rows...>*, Visit&& visit) {
@@ -86,7 +90,7 @@ TEST(ProjectInstaller, EveryRowResolvesToItsImplementationAsOneInstance) {
         EXPECT_EQ(project.Resolve<typename R::C>(), instance);
         EXPECT_FALSE(project.HasBinding<typename R::I>());
     });
-    EXPECT_EQ(rows, 17);
+    EXPECT_EQ(rows, 19);
     project.Dispose();
     Engine::Platform::PersistentDataPath::Set({});
 }

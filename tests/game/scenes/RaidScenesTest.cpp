@@ -15,7 +15,7 @@
 #include "game/scenes/SceneBootLoaders/RaidBootLoader.h"
 #include "game/scenes/SceneBootLoaders/RaidOfflineBootLoader.h"
 #include "game/scenes/interfaces/RaidSessionContext.h"
-#include "game/screens/LoadingScreen/LoadingScreenHandle.h"
+#include "game/screens/LoadingScreen/LoadingScreenService.h"
 #include "tests/game/match/MatchTestFakes.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/FakeMapLoaderService.h"
@@ -47,6 +47,7 @@ protected:
         Engine::Ui::UiResources::SetRoot(SCENES_TEST_CONTENT_DIR);
         auto& project = harness.Project();
         project.BindInstance<Interfaces::IMapLoaderService>(maps);
+        project.Bind<Ui::LoadingScreen::ILoadingScreenService, Ui::LoadingScreen::LoadingScreenService>();
         project.BindInstance<Interfaces::IMapReadyGate>(gate);
         project.BindInstance<Services::IEventBus>(bus);
         project.BindInstance<Interfaces::IMatchmakingService>(matchmaking);
@@ -105,7 +106,7 @@ protected:
         return driver.Exists("loading-status") ? driver.Text("loading-status") : "";
     }
     static bool LoadingScreenShown() {
-        return GameObject::Find(Ui::LoadingScreen::LoadingScreenHandle::OBJECT_NAME) != nullptr;
+        return GameObject::Find(Ui::LoadingScreen::LoadingScreenService::OBJECT_NAME) != nullptr;
     }
 
     Engine::Ui::UiDriver driver{1280, 720};

@@ -10,8 +10,8 @@
 #include "engine/ui/UiRuntime.h"
 #include "game/core/Logging/Logger.h"
 #include "game/screens/GameMenu/GameMenuController.h"
-#include "game/screens/GameMenu/IMenuKeyClaim.h"
 #include "game/screens/GameMenu/MenuButtonBridge.h"
+#include "game/screens/interfaces/IMenuKeyClaim.h"
 #include "tests/game/screens/ScreenFixture.h"
 #include "tests/support/FakeMatchmakingService.h"
 

@@ -4,7 +4,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Label.h"
 #include "game/screens/LoadingScreen/LoadingScreenController.h"
-#include "game/screens/LoadingScreen/LoadingScreenHandle.h"
+#include "game/screens/LoadingScreen/LoadingScreenService.h"
 #include "tests/game/screens/ScreenFixture.h"
 #include "tests/support/CaseNames.h"
 
@@ -18,24 +18,30 @@ namespace {
 
 using Ui::LoadingScreen::LoadingScreenController;
 using Ui::LoadingScreen::LoadingScreenHandle;
+using Ui::LoadingScreen::LoadingScreenService;
 
 class LoadingScreen : public ScreenFixture {
 protected:
     LoadingScreenHandle Show(std::string title = "ЗАГРУЗКА КАРТЫ", std::string mapName = "Шахта",
                              std::string status = "Скачиваем карту…") {
-        auto shown = LoadingScreenHandle::ShowAsync(std::move(title), std::move(mapName), std::move(status));
+        auto shown = LoadingScreenService::Show(std::move(title), std::move(mapName), std::move(status));
         harness.Step(2);
         EXPECT_TRUE(shown.IsCompleted());
         return shown.Result();
     }
 
+    // The handle's screen as the controller the service made.
+    static LoadingScreenController* Screen(const LoadingScreenHandle& handle) {
+        return dynamic_cast<LoadingScreenController*>(handle.Controller());
+    }
+
     bool ScreenExists() {
-        return Engine::Scene::GameObject::Find(LoadingScreenHandle::OBJECT_NAME) != nullptr;
+        return Engine::Scene::GameObject::Find(LoadingScreenService::OBJECT_NAME) != nullptr;
     }
 };
 
 TEST_F(LoadingScreen, ShowsTheTextsAtZeroAndCompletesTwoFramesLater) {
-    auto shown = LoadingScreenHandle::ShowAsync("ЗАГРУЗКА КАРТЫ", "Шахта", "Скачиваем карту…");
+    auto shown = LoadingScreenService::Show("ЗАГРУЗКА КАРТЫ", "Шахта", "Скачиваем карту…");
     EXPECT_EQ(driver.Text("loading-title"), "ЗАГРУЗКА КАРТЫ");
     EXPECT_EQ(driver.Text("loading-map-name"), "Шахта");
     EXPECT_EQ(driver.Text("loading-status"), "Скачиваем карту…");
@@ -48,7 +54,7 @@ TEST_F(LoadingScreen, ShowsTheTextsAtZeroAndCompletesTwoFramesLater) {
     ASSERT_TRUE(shown.IsCompleted());
     const LoadingScreenHandle handle = shown.Result();
     ASSERT_NE(handle.Controller(), nullptr);
-    EXPECT_EQ(handle.Controller()->gameObject().scene().Name(), "DontDestroyOnLoad");
+    EXPECT_EQ(Screen(handle)->gameObject().scene().Name(), "DontDestroyOnLoad");
     EXPECT_FLOAT_EQ(handle.ShownAt(), Engine::Time::Time::RealtimeSinceStartup());
 }
 
@@ -56,7 +62,7 @@ TEST_F(LoadingScreen, EmptyTextsKeepTheMarkupsAndALaterEmptyStatusEmptiesTheLine
     const LoadingScreenHandle handle = Show("", "", "");
     EXPECT_EQ(driver.Text("loading-title"), "ЗАГРУЗКА");
     EXPECT_EQ(driver.Text("loading-status"), "Подготовка…");
-    handle.Controller()->SetStatus("");
+    Screen(handle)->SetStatus("");
     EXPECT_EQ(driver.Text("loading-status"), "");
 }
 
@@ -76,7 +82,7 @@ class LoadingScreenProgress : public LoadingScreen, public ::testing::WithParamI
 
 TEST_P(LoadingScreenProgress, RoundsHalvesToEvenAndClamps) {
     const LoadingScreenHandle handle = Show();
-    handle.Controller()->SetProgress(GetParam().progress);
+    Screen(handle)->SetProgress(GetParam().progress);
     EXPECT_EQ(driver.Text("loading-percent"), GetParam().percent);
     EXPECT_EQ(driver.Find("progress-fill")->InlineStyle().width,
               Engine::Ui::Length::Percent(GetParam().width));
@@ -96,7 +102,7 @@ TEST_F(LoadingScreen, ShowsOneOfTheTips) {
     EXPECT_NE(std::find(LoadingScreenController::Tips.begin(), LoadingScreenController::Tips.end(), tip),
               LoadingScreenController::Tips.end())
         << tip;
-    EXPECT_EQ(handle.Controller()->CurrentTip(), tip);
+    EXPECT_EQ(Screen(handle)->CurrentTip(), tip);
 }
 
 TEST_F(LoadingScreen, HidingRightAwayKeepsTheScreenForHalfASecond) {
@@ -134,16 +140,16 @@ TEST_F(LoadingScreen, StaysShownWhileTheSceneUnderItIsReplaced) {
     const LoadingScreenHandle handle = Show();
     ASSERT_TRUE(harness.LoadScene("Raid"));
     ASSERT_NE(handle.Controller(), nullptr);
-    handle.Controller()->SetProgress(0.5f);
+    Screen(handle)->SetProgress(0.5f);
     EXPECT_TRUE(driver.IsVisible("loading-root"));
     EXPECT_EQ(driver.Text("loading-percent"), "50%");
 }
 
 TEST_F(LoadingScreen, ShowAndHideSetTheDisplayOfTheRoot) {
     const LoadingScreenHandle handle = Show();
-    handle.Controller()->Hide();
+    Screen(handle)->Hide();
     EXPECT_FALSE(driver.IsVisible("loading-root"));
-    handle.Controller()->Show();
+    Screen(handle)->Show();
     EXPECT_TRUE(driver.IsVisible("loading-root"));
 }
 

@@ -5,7 +5,8 @@
 #include "game/screens/Auth/AuthScreenController.h"
 #include "game/screens/Hub/HubScreenController.h"
 #include "game/screens/LoadingScreen/LoadingScreenController.h"
-#include "game/screens/LoadingScreen/LoadingScreenHandle.h"
+#include "game/screens/LoadingScreen/LoadingScreenService.h"
+#include "game/screens/Update/AppUpdatePrompt.h"
 #include "tests/game/screens/ScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,23 @@ TEST_F(Screenshots, HubScreenOfANewPlayerWithBuiltInBackground) {
 }
 
 TEST_F(Screenshots, LoadingScreen) {
-    auto shown = Ui::LoadingScreen::LoadingScreenHandle::ShowAsync("ЗАГРУЗКА КАРТЫ", "Берёзовая роща",
-                                                                   "Загрузка тайлов…");
+    auto shown =
+        Ui::LoadingScreen::LoadingScreenService::Show("ЗАГРУЗКА КАРТЫ", "Берёзовая роща", "Загрузка тайлов…");
     harness.Step(2);
     ASSERT_TRUE(shown.IsCompleted());
     shown.Result().Controller()->SetProgress(0.625f);
     Shoot("loading_builtin");
+}
+
+TEST_F(Screenshots, UpdatePromptOverTheHub) {
+    auto progress = std::make_shared<FakePlayerProgressService>();
+    progress->loaded = true;
+    harness.Project().BindInstance<Interfaces::IPlayerProgressService>(progress);
+    MakeScreen<Ui::Hub::HubScreenController>("HubScreen");
+    Ui::Update::AppUpdatePrompt prompt;
+    ASSERT_TRUE(prompt.Show(
+        "1.4.0", [] {}, [] {}));
+    Shoot("update_prompt");
 }
 
 }  // namespace
