@@ -183,8 +183,9 @@ void RemotePositionErrorUnderLatency(benchmark::State& state) {
         harness.Teardown();
     }
     std::sort(errors.begin(), errors.end());
-    const double mean =
-        errors.empty() ? 0.0 : std::accumulate(errors.begin(), errors.end(), 0.0) / errors.size();
+    const double mean = errors.empty() ? 0.0
+                                       : std::accumulate(errors.begin(), errors.end(), 0.0) /
+                                             static_cast<double>(errors.size());
     state.counters["error_mean"] = mean;
     state.counters["error_p99"] = errors.empty() ? 0.0 : errors[errors.size() * 99 / 100];
     state.counters["error_max"] = errors.empty() ? 0.0 : errors.back();

@@ -11,6 +11,12 @@ check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" PROJECT_LINKER_COMPRE
 function(project_apply_settings target)
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+    # Narrowing conversions are kept explicit everywhere. Clang's -Wconversion also holds the sign
+    # conversions, which GCC keeps apart; both compilers hold the same rule.
+    target_compile_options(${target} PRIVATE -Wconversion)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${target} PRIVATE -Wno-sign-conversion)
+    endif()
     if(WARNINGS_AS_ERRORS)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -46,13 +52,6 @@ function(project_library name)
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
         project_apply_settings(${name})
-        # The engine's libraries keep narrowing conversions explicit. GCC's set only: clang's
-        # -Wconversion also holds the sign conversions, which the engine does not keep out yet.
-        if(name MATCHES "^engine_" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            target_compile_options(${name} PRIVATE -Wconversion)
-            # The header check compiles this library's headers with the same rule.
-            set_property(TARGET ${name} PROPERTY PROJECT_CONVERSION_WARNINGS ON)
-        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -5,37 +5,6 @@
 namespace Engine::Canvas {
 namespace {
 
-// 0 for the left or upper side, 0.5 for the middle, 1 for the right or lower side.
-float Horizontal(TextAnchor anchor) {
-    switch (anchor) {
-        case TextAnchor::UpperCenter:
-        case TextAnchor::MiddleCenter:
-        case TextAnchor::LowerCenter:
-            return 0.5f;
-        case TextAnchor::UpperRight:
-        case TextAnchor::MiddleRight:
-        case TextAnchor::LowerRight:
-            return 1.0f;
-        default:
-            return 0.0f;
-    }
-}
-
-float Vertical(TextAnchor anchor) {
-    switch (anchor) {
-        case TextAnchor::MiddleLeft:
-        case TextAnchor::MiddleCenter:
-        case TextAnchor::MiddleRight:
-            return 0.5f;
-        case TextAnchor::LowerLeft:
-        case TextAnchor::LowerCenter:
-        case TextAnchor::LowerRight:
-            return 1.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 std::vector<std::string> SplitAtBreaks(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -63,10 +32,10 @@ std::vector<TextLine> LayoutText(std::string_view text, const Render::PixelRect&
                    : SplitAtBreaks(text);
     const float lineHeight = Render::Fonts::LineHeight(style.fontSize);
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
-    float y = rect.y + (rect.height - blockHeight) * Vertical(style.alignment);
+    float y = rect.y + (rect.height - blockHeight) * Render::VerticalShare(style.alignment);
     for (const std::string& line : lines) {
         const float width = Render::Fonts::MeasureWidth(line, style.fontSize, style.fontStyle);
-        const float x = rect.x + (rect.width - width) * Horizontal(style.alignment);
+        const float x = rect.x + (rect.width - width) * Render::HorizontalShare(style.alignment);
         placed.push_back({line, x, y, width});
         y += lineHeight;
     }

@@ -2,6 +2,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/PixelRect.h"
+#include "engine/render/TextAnchor.h"
 
 #include <string>
 #include <string_view>
@@ -13,17 +14,7 @@ class Renderer;
 
 namespace Engine::Canvas {
 
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight,
-};
+using Render::TextAnchor;
 
 // How a text fills its rectangle. Sizes in output pixels.
 struct TextStyle {

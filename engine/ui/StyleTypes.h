@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/TextAnchor.h"
 
 #include <memory>
 #include <optional>
@@ -39,17 +40,7 @@ enum class Justify { FlexStart, Center, FlexEnd, SpaceBetween, SpaceAround, Spac
 enum class Align { Auto, FlexStart, Center, FlexEnd, Stretch };
 enum class Overflow { Visible, Hidden };
 enum class WhiteSpace { Normal, NoWrap };
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
+using Render::TextAnchor;
 enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 using FontStyle = Render::FontStyle;
 

@@ -77,61 +77,11 @@ void TextElement::DrawTextBlock(DrawContext& context, const ComputedStyle& style
     const float lineHeight = Render::Fonts::LineHeight(pixelSize);
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const Render::PixelRect pixels = context.ToPixels(box);
-    int column = 0;
-    int row = 0;
-    switch (style.unityTextAlign) {
-        case TextAnchor::UpperLeft:
-            column = 0;
-            row = 0;
-            break;
-        case TextAnchor::UpperCenter:
-            column = 1;
-            row = 0;
-            break;
-        case TextAnchor::UpperRight:
-            column = 2;
-            row = 0;
-            break;
-        case TextAnchor::MiddleLeft:
-            column = 0;
-            row = 1;
-            break;
-        case TextAnchor::MiddleCenter:
-            column = 1;
-            row = 1;
-            break;
-        case TextAnchor::MiddleRight:
-            column = 2;
-            row = 1;
-            break;
-        case TextAnchor::LowerLeft:
-            column = 0;
-            row = 2;
-            break;
-        case TextAnchor::LowerCenter:
-            column = 1;
-            row = 2;
-            break;
-        case TextAnchor::LowerRight:
-            column = 2;
-            row = 2;
-            break;
-    }
-    float y = pixels.y;
-    if (row == 1) {
-        y += (pixels.height - blockHeight) / 2.0f;
-    } else if (row == 2) {
-        y += pixels.height - blockHeight;
-    }
+    float y = pixels.y + (pixels.height - blockHeight) * Render::VerticalShare(style.unityTextAlign);
     const Color faded = context.Fade(color);
     for (const std::string& line : lines) {
         const float width = Render::Fonts::MeasureWidth(line, pixelSize, style.unityFontStyleAndWeight);
-        float x = pixels.x;
-        if (column == 1) {
-            x += (pixels.width - width) / 2.0f;
-        } else if (column == 2) {
-            x += pixels.width - width;
-        }
+        const float x = pixels.x + (pixels.width - width) * Render::HorizontalShare(style.unityTextAlign);
         context.renderer.DrawText(line, std::round(x), std::round(y), pixelSize,
                                   style.unityFontStyleAndWeight, faded);
         y += lineHeight;

@@ -41,7 +41,7 @@ Image Pattern(int width, int height, int seed, std::uint8_t alpha) {
             pixel[0] = static_cast<std::uint8_t>(seed * 40 + x * 13);
             pixel[1] = static_cast<std::uint8_t>(seed * 90 + y * 11);
             pixel[2] = static_cast<std::uint8_t>(x * 7 + y * 17);
-            pixel[3] = alpha == 255 ? 255 : static_cast<std::uint8_t>(alpha - (x + y) % 5 * 20);
+            pixel[3] = alpha == 255 ? std::uint8_t{255} : static_cast<std::uint8_t>(alpha - (x + y) % 5 * 20);
         }
     }
     return image;
