@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -183,6 +184,21 @@ BENCHMARK(ClientInputJson);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The codec's cases are short, and the ratios against the memcpy floor move with the machine's
+    // load: unless told otherwise, each case runs five times, interleaved, and a ratio is of medians.
+    std::vector<char*> args(argv, argv + argc);
+    const bool repetitionsGiven = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::string_view(arg).starts_with("--benchmark_repetitions");
+    });
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        args.insert(args.begin() + 1, {repetitions.data(), interleaving.data()});
+    }
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);  // argv[argc], as main's own
+    argv = args.data();
+
     std::vector<Bench::Ratio> ratios;
     for (const char* players : {"1", "32", "100"}) {
         const std::string suffix = std::string("/") + players;

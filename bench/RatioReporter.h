@@ -1,6 +1,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,18 +19,26 @@ struct Ratio {
 };
 
 // The console table, then the ratios of pairs of runs of the same program run, so that a figure
-// compares cases measured on the same machine under the same load.
+// compares cases measured on the same machine under the same load. With repetitions
+// (--benchmark_repetitions, best with --benchmark_enable_random_interleaving on a shared machine)
+// the table shows each case's median and a ratio is that of the medians.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(std::vector<Ratio> ratios) : _ratios(std::move(ratios)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> shown;
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+                _times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            }
+            if (run.repetitions <= 1 || run.aggregate_name == "median") {
+                shown.push_back(run);
             }
         }
-        ConsoleReporter::ReportRuns(runs);
+        if (!shown.empty()) {
+            ConsoleReporter::ReportRuns(shown);
+        }
     }
 
     void Finalize() override {
@@ -37,17 +47,28 @@ public:
         for (const Ratio& ratio : _ratios) {
             const auto slower = _times.find(ratio.slower);
             const auto faster = _times.find(ratio.faster);
-            if (slower == _times.end() || faster == _times.end() || faster->second <= 0.0) {
+            if (slower == _times.end() || faster == _times.end()) {
                 continue;  // filtered out of this run
             }
+            const double fasterTime = Median(faster->second);
+            if (fasterTime <= 0.0) {
+                continue;
+            }
             std::printf("  %-44s / %-44s %9.2f x\n", ratio.slower.c_str(), ratio.faster.c_str(),
-                        slower->second / faster->second);
+                        Median(slower->second) / fasterTime);
         }
     }
 
 private:
+    static double Median(std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        const std::size_t middle = times.size() / 2;
+        return times.size() % 2 != 0 ? times[middle] : (times[middle - 1] + times[middle]) / 2.0;
+    }
+
     std::vector<Ratio> _ratios;
-    std::map<std::string, double> _times;
+    // Real time per iteration of each repetition of a case, by the case's name.
+    std::map<std::string, std::vector<double>> _times;
 };
 
 // The body of a benchmark program's main with the ratios it prints.

@@ -212,6 +212,13 @@ void GameServer::SetFault(std::string pathPrefix, int status, std::string body) 
     }
 }
 
+void GameServer::DropRequests(std::string pathPrefix) {
+    if (impl->context) {
+        const std::lock_guard lock(impl->context->hookMutex);
+        impl->context->faults.push_back({std::move(pathPrefix), 0, {}, true});
+    }
+}
+
 void GameServer::SetConfigReply(std::string documentName, std::string text) {
     if (impl->context) {
         const std::lock_guard lock(impl->context->hookMutex);

@@ -40,6 +40,8 @@ public:
     void SetResponseDelay(std::chrono::milliseconds delay);
     // Requests whose path starts with pathPrefix get this status and body instead of their answer.
     void SetFault(std::string pathPrefix, int status, std::string body);
+    // Requests whose path starts with pathPrefix are read and then their connection is closed unanswered.
+    void DropRequests(std::string pathPrefix);
     // "get_config" answers this text for the named document instead of its file's (an empty text
     // makes the document arrive empty). ClearFaults drops these too.
     void SetConfigReply(std::string documentName, std::string text);

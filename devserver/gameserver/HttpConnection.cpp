@@ -75,6 +75,10 @@ void HttpConnection::OnRead(const boost::system::error_code& error) {
         ParseTarget(std::string_view(request.target().data(), request.target().size()));
     if (const auto fault = context.FaultFor(target.path)) {
         context.Record({MethodText(request.method()), target.path, fault->status});
+        if (fault->drop) {
+            Close();
+            return;
+        }
         Write(fault->status, fault->body, "application/json", request.keep_alive(), request.version());
         return;
     }

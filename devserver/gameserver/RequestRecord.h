@@ -7,7 +7,7 @@ namespace Devserver {
 struct RequestRecord {
     std::string method;  // "POST", "GET", ...; "WS" for a realtime message, whose path is the message name
     std::string path;
-    int status = 0;  // HTTP status; 0 for realtime messages
+    int status = 0;  // HTTP status; 0 for realtime messages and for a connection closed unanswered
 };
 
 }  // namespace Devserver

@@ -22,11 +22,13 @@ namespace Devserver::Nakama {
 
 class RealtimeSession;
 
-// A scripted answer for requests whose path starts with a prefix.
+// A scripted answer for requests whose path starts with a prefix: a status and body, or, with `drop`,
+// the connection closed without an answer.
 struct ScriptedFault {
     std::string pathPrefix;
     int status = 500;
     std::string body;
+    bool drop = false;
 };
 
 // What the server's parts share. The stores and the session list belong to the I/O thread; the fault

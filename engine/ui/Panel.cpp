@@ -8,6 +8,7 @@
 #include "engine/ui/StyleSheet.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace Engine::Ui {
 
@@ -55,6 +56,45 @@ ScrollView { overflow: hidden; }
 .unity-scroll-view__content-container { flex-shrink: 0; }
 )";
 
+// Properties that change only how an element is drawn, never the size or place of a box.
+constexpr bool PaintOnly(std::string_view property) {
+    constexpr std::string_view NAMES[] = {"visibility",
+                                          "borderLeftColor",
+                                          "borderTopColor",
+                                          "borderRightColor",
+                                          "borderBottomColor",
+                                          "borderTopLeftRadius",
+                                          "borderTopRightRadius",
+                                          "borderBottomRightRadius",
+                                          "borderBottomLeftRadius",
+                                          "backgroundColor",
+                                          "backgroundImage",
+                                          "unityBackgroundImageTintColor",
+                                          "unityBackgroundScaleMode",
+                                          "color",
+                                          "unityTextAlign",
+                                          "opacity",
+                                          "overflow"};
+    for (const std::string_view name : NAMES) {
+        if (name == property) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SameLayout(const ComputedStyle& a, const ComputedStyle& b) {
+#define ENGINE_UI_COMPARE_LAYOUT(type, name, initial, inherited) \
+    if constexpr (!PaintOnly(#name)) {                           \
+        if (!(a.name == b.name)) {                               \
+            return false;                                        \
+        }                                                        \
+    }
+    ENGINE_UI_STYLE_PROPERTIES(ENGINE_UI_COMPARE_LAYOUT)
+#undef ENGINE_UI_COMPARE_LAYOUT
+    return true;
+}
+
 struct MatchedRule {
     int origin;
     int specificity;
@@ -64,7 +104,7 @@ struct MatchedRule {
 };
 
 void Restyle(VisualElement& element, const ComputedStyle* parentStyle,
-             std::vector<std::pair<const StyleSheet*, int>>& sheets) {
+             std::vector<std::pair<const StyleSheet*, int>>& sheets, bool& layoutChanged) {
     for (const auto& sheet : element.StyleSheets()) {
         sheets.emplace_back(sheet.get(), 1);
     }
@@ -104,9 +144,10 @@ void Restyle(VisualElement& element, const ComputedStyle* parentStyle,
         style.Apply(*rule.values);
     }
     style.Apply(element.InlineStyle());
+    layoutChanged = layoutChanged || !SameLayout(element.computed, style);
     element.computed = style;
     for (const auto& child : element.HierarchyChildren()) {
-        Restyle(*child, &element.computed, sheets);
+        Restyle(*child, &element.computed, sheets, layoutChanged);
     }
     sheets.resize(sheets.size() - element.StyleSheets().size());
 }
@@ -165,7 +206,8 @@ void Panel::AddDocumentRoot(const std::shared_ptr<VisualElement>& documentRoot, 
     documents.insert(documents.begin() + static_cast<std::ptrdiff_t>(position), {documentRoot, sortingOrder});
     root->Insert(position, documentRoot);
     documentRoot->panelPseudoStates |= PSEUDO_ROOT;
-    styleDirty = layoutDirty = true;
+    MarkStyleDirty();
+    layoutDirty = true;
 }
 
 void Panel::RemoveDocumentRoot(VisualElement* documentRoot) {
@@ -179,7 +221,8 @@ void Panel::RemoveDocumentRoot(VisualElement* documentRoot) {
     if (documentRoot->Parent() == root.get()) {
         root->Remove(documentRoot);
     }
-    styleDirty = layoutDirty = true;
+    MarkStyleDirty();
+    layoutDirty = true;
 }
 
 void Panel::Update(int pixelWidth, int pixelHeight) {
@@ -191,9 +234,9 @@ void Panel::Update(int pixelWidth, int pixelHeight) {
         layoutDirty = true;
     }
     if (styleDirty) {
-        RestyleTree();
+        layoutDirty = RestyleTree() || layoutDirty;
         styleDirty = false;
-        layoutDirty = true;
+        repaint = true;
     }
     if (layoutDirty) {
         repaint = true;
@@ -203,14 +246,62 @@ void Panel::Update(int pixelWidth, int pixelHeight) {
     }
 }
 
-void Panel::RestyleTree() {
+void Panel::MarkStyleDirty(VisualElement& element) {
+    styleDirty = true;
+    if (!styleDirtyAll) {
+        styleRoots.push_back(element.weak_from_this());
+    }
+}
+
+bool Panel::RestyleTree() {
     std::vector<std::pair<const StyleSheet*, int>> sheets;
     static const std::shared_ptr<const StyleSheet> defaults = DefaultStyleSheet();
     sheets.emplace_back(defaults.get(), 0);
     if (settings != nullptr && settings->themeStyleSheet) {
         sheets.emplace_back(settings->themeStyleSheet.get(), 1);
     }
-    Restyle(*root, nullptr, sheets);
+    bool layoutChanged = false;
+    std::vector<std::shared_ptr<VisualElement>> subtrees;
+    if (!styleDirtyAll) {
+        for (const auto& weak : styleRoots) {
+            auto element = weak.lock();
+            if (element && element->GetPanel() == this) {
+                subtrees.push_back(std::move(element));
+            }
+        }
+    }
+    styleRoots.clear();
+    if (styleDirtyAll) {
+        styleDirtyAll = false;
+        Restyle(*root, nullptr, sheets, layoutChanged);
+        return layoutChanged;
+    }
+    std::sort(subtrees.begin(), subtrees.end());
+    subtrees.erase(std::unique(subtrees.begin(), subtrees.end()), subtrees.end());
+    for (const auto& element : subtrees) {
+        // A subtree inside another marked one is restyled with it.
+        const bool inner = std::any_of(subtrees.begin(), subtrees.end(), [&element](const auto& other) {
+            return other != element && other->Contains(element.get());
+        });
+        if (inner) {
+            continue;
+        }
+        // The sheets of its ancestors, outermost first, as the whole tree's pass would hold them here.
+        std::vector<const VisualElement*> ancestors;
+        for (const VisualElement* e = element->Parent(); e != nullptr; e = e->Parent()) {
+            ancestors.push_back(e);
+        }
+        const std::size_t base = sheets.size();
+        for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+            for (const auto& sheet : (*it)->StyleSheets()) {
+                sheets.emplace_back(sheet.get(), 1);
+            }
+        }
+        const VisualElement* parent = element->Parent();
+        Restyle(*element, parent != nullptr ? &parent->computed : nullptr, sheets, layoutChanged);
+        sheets.resize(base);
+    }
+    return layoutChanged;
 }
 
 std::shared_ptr<const StyleSheet> Panel::DefaultStyleSheet() {
@@ -232,7 +323,8 @@ void Panel::ShowPopup(std::shared_ptr<VisualElement> newPopup, VisualElement* ow
     popup = std::move(newPopup);
     popupOwner = owner != nullptr ? owner->weak_from_this() : std::weak_ptr<VisualElement>();
     root->HierarchyAdd(popup);
-    styleDirty = layoutDirty = true;
+    MarkStyleDirty();
+    layoutDirty = true;
 }
 
 void Panel::ClosePopup() {
@@ -243,7 +335,8 @@ void Panel::ClosePopup() {
     popup.reset();
     popupOwner.reset();
     closing->RemoveFromHierarchy();
-    styleDirty = layoutDirty = true;
+    MarkStyleDirty();
+    layoutDirty = true;
 }
 
 void Panel::OnElementDetached(VisualElement* element) {
@@ -260,7 +353,8 @@ void Panel::OnElementDetached(VisualElement* element) {
         // Closed after the detach finishes: the pop-up is a sibling, not part of the leaving subtree.
         popupOwner.reset();
     }
-    styleDirty = layoutDirty = true;
+    MarkStyleDirty();
+    layoutDirty = true;
 }
 
 }  // namespace Engine::Ui

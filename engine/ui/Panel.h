@@ -78,7 +78,11 @@ public:
     bool HasPopup() const { return popup != nullptr; }
     VisualElement* PopupOwner() const { return popup ? popupOwner.lock().get() : nullptr; }
 
-    void MarkStyleDirty() { styleDirty = true; }
+    // Every element may match other rules.
+    void MarkStyleDirty() { styleDirty = styleDirtyAll = true; }
+    // Only element and its descendants may match other rules: its classes, name, states, inline style,
+    // sheets or children changed (selectors look at ancestors only).
+    void MarkStyleDirty(VisualElement& element);
     void MarkLayoutDirty() { layoutDirty = true; }
     // The next Render draws the tree again rather than the picture of the last one.
     void MarkRepaint() { repaint = true; }
@@ -108,7 +112,8 @@ private:
         bool live = false;                       // drew a texture its owner may draw into at any time
     };
 
-    void RestyleTree();
+    // Restyles the elements marked; true when a property that sizes or places boxes changed.
+    bool RestyleTree();
     void UpdateHover(VisualElement* element);
     void SetPressed(VisualElement* element);
     void DrawElement(VisualElement& element, struct DrawContext& context);
@@ -138,6 +143,8 @@ private:
     int lastPixelWidth = 0;
     int lastPixelHeight = 0;
     bool styleDirty = true;
+    bool styleDirtyAll = true;  // else only the subtrees of styleRoots
+    std::vector<std::weak_ptr<VisualElement>> styleRoots;
     bool layoutDirty = true;
     std::weak_ptr<VisualElement> hovered;
     std::weak_ptr<VisualElement> pressed;

@@ -34,7 +34,12 @@ void Panel::SetFocus(VisualElement* element) {
         return;
     }
     focused = element != nullptr ? element->weak_from_this() : std::weak_ptr<VisualElement>();
-    styleDirty = true;
+    if (previous) {
+        MarkStyleDirty(*previous);
+    }
+    if (element != nullptr) {
+        MarkStyleDirty(*element);
+    }
     if (previous) {
         FocusOutEvent out;
         Dispatch(out, previous.get());

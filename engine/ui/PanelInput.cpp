@@ -1,6 +1,8 @@
 #include "engine/ui/Panel.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Engine::Ui {
 
@@ -10,12 +12,23 @@ bool SkipsCallbacks(const EventBase& event, const VisualElement& element) {
     return !event.ReachesDisabled() && !element.EnabledInHierarchy();
 }
 
-void SetStateOnChain(VisualElement* element, std::uint32_t state, bool on) {
-    for (VisualElement* e = element; e != nullptr; e = e->Parent()) {
-        if (on) {
-            e->panelPseudoStates |= state;
-        } else {
-            e->panelPseudoStates &= ~state;
+// Moves a state from the chain of from (the element and its ancestors) to the chain of to; the
+// elements whose states changed go to changed.
+void MoveStateOnChain(VisualElement* from, VisualElement* to, std::uint32_t state,
+                      std::vector<VisualElement*>& changed) {
+    std::vector<std::pair<VisualElement*, std::uint32_t>> before;
+    for (VisualElement* e = from; e != nullptr; e = e->Parent()) {
+        before.emplace_back(e, e->panelPseudoStates);
+        e->panelPseudoStates &= ~state;
+    }
+    for (VisualElement* e = to; e != nullptr; e = e->Parent()) {
+        before.emplace_back(e, e->panelPseudoStates);
+        e->panelPseudoStates |= state;
+    }
+    for (const auto& [element, states] : before) {
+        if (element->panelPseudoStates != states &&
+            std::find(changed.begin(), changed.end(), element) == changed.end()) {
+            changed.push_back(element);
         }
     }
 }
@@ -106,10 +119,12 @@ void Panel::UpdateHover(VisualElement* element) {
     if (previous.get() == element) {
         return;
     }
-    SetStateOnChain(previous.get(), PSEUDO_HOVER, false);
-    SetStateOnChain(element, PSEUDO_HOVER, true);
+    std::vector<VisualElement*> changed;
+    MoveStateOnChain(previous.get(), element, PSEUDO_HOVER, changed);
     hovered = element != nullptr ? element->weak_from_this() : std::weak_ptr<VisualElement>();
-    styleDirty = true;
+    for (VisualElement* e : changed) {
+        MarkStyleDirty(*e);
+    }
 }
 
 void Panel::SetPressed(VisualElement* element) {
@@ -117,10 +132,12 @@ void Panel::SetPressed(VisualElement* element) {
     if (previous.get() == element) {
         return;
     }
-    SetStateOnChain(previous.get(), PSEUDO_ACTIVE, false);
-    SetStateOnChain(element, PSEUDO_ACTIVE, true);
+    std::vector<VisualElement*> changed;
+    MoveStateOnChain(previous.get(), element, PSEUDO_ACTIVE, changed);
     pressed = element != nullptr ? element->weak_from_this() : std::weak_ptr<VisualElement>();
-    styleDirty = true;
+    for (VisualElement* e : changed) {
+        MarkStyleDirty(*e);
+    }
 }
 
 bool Panel::HandleEvent(const Render::Event& event) {

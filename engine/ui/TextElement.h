@@ -2,6 +2,7 @@
 #include "engine/ui/VisualElement.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine::Ui {
 
@@ -25,9 +26,29 @@ public:
     // Draws text inside box (panel units), aligned by the style, clipped to nothing (the caller clips).
     static void DrawTextBlock(DrawContext& context, const ComputedStyle& style, const std::string& text,
                               Color color, const LayoutRect& box);
+    // The same for a text already split into lines of these widths (pixels).
+    static void DrawLines(DrawContext& context, const ComputedStyle& style,
+                          const std::vector<std::string>& lines, const std::vector<float>& widths,
+                          Color color, const LayoutRect& box);
 
 private:
+    // Lines of a text as wrapped for a style at a scale within a width (panel units, NaN: unbounded).
+    struct Wrapped {
+        float availableWidth = 0.0f;
+        float scale = 1.0f;
+        float fontSize = 0.0f;
+        FontStyle fontStyle = FontStyle::Normal;
+        WhiteSpace whiteSpace = WhiteSpace::NoWrap;
+        std::vector<std::string> lines;
+        std::vector<float> widths;  // of each line, in pixels
+        bool Fits(float width, float atScale, const ComputedStyle& style) const;
+    };
+    // The text wrapped as asked, from the last few wrappings of the same text: layout asks each pass,
+    // drawing again, and wrapping and measuring take longer than drawing.
+    const Wrapped& Wrap(float availableWidth, float scale);
+
     std::string text;
+    std::vector<Wrapped> wrapped;  // cleared when the text changes
 };
 
 }  // namespace Engine::Ui

@@ -104,6 +104,7 @@ void VisualElement::HierarchyAdd(std::shared_ptr<VisualElement> child) {
     children.push_back(child);
     child->SetPanelRecursive(panel);
     MarkDirtyStyle();
+    MarkDirtyLayout();
 }
 
 void VisualElement::Insert(std::size_t index, std::shared_ptr<VisualElement> child) {
@@ -121,6 +122,7 @@ void VisualElement::Insert(std::size_t index, std::shared_ptr<VisualElement> chi
     children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->SetPanelRecursive(panel);
     MarkDirtyStyle();
+    MarkDirtyLayout();
 }
 
 void VisualElement::Remove(VisualElement* child) {
@@ -145,6 +147,7 @@ void VisualElement::Remove(VisualElement* child) {
     keep->parent = nullptr;
     keep->SetPanelRecursive(nullptr);
     MarkDirtyStyle();
+    MarkDirtyLayout();
 }
 
 void VisualElement::RemoveAt(std::size_t index) {
@@ -185,7 +188,7 @@ bool VisualElement::Contains(const VisualElement* other) const {
     return false;
 }
 
-void VisualElement::SetPanelRecursive(Panel* newPanel) {
+void VisualElement::SetPanelRecursive(Panel* newPanel, bool top) {
     if (panel == newPanel) {
         return;
     }
@@ -196,10 +199,14 @@ void VisualElement::SetPanelRecursive(Panel* newPanel) {
     }
     panel = newPanel;
     for (const auto& child : children) {
-        child->SetPanelRecursive(newPanel);
+        child->SetPanelRecursive(newPanel, false);
     }
     if (panel != nullptr) {
-        panel->MarkStyleDirty();
+        // Once, at the top of the subtree that joins.
+        if (top) {
+            panel->MarkStyleDirty(*this);
+            panel->MarkLayoutDirty();
+        }
         OnAttachToPanel();
     }
 }
@@ -318,7 +325,7 @@ bool VisualElement::IsVisible() const {
 
 void VisualElement::MarkDirtyStyle() {
     if (panel != nullptr) {
-        panel->MarkStyleDirty();
+        panel->MarkStyleDirty(*this);
     }
 }
 

@@ -173,7 +173,8 @@ protected:
 
 private:
     friend class Panel;
-    void SetPanelRecursive(Panel* newPanel);
+    // top: the element the subtree joins or leaves by.
+    void SetPanelRecursive(Panel* newPanel, bool top = true);
     template <class T>
     void Collect(std::string_view elementName, std::string_view className,
                  std::vector<std::shared_ptr<T>>& out, bool firstOnly);

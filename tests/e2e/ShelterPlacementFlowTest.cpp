@@ -273,21 +273,22 @@ TEST_P(ShelterPlacementAfterFailedLoad, ShelterWritesNothingOverTheStoredProgres
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ShelterPlacementAfterFailedLoad,
-                         ::testing::Values(LoadFault{"ServerError",
-                                                     [](Devserver::GameServer& server) {
-                                                         server.SetFault("/v2/storage", 503, "{}");
-                                                     }},
-                                           LoadFault{"MalformedBody",
-                                                     [](Devserver::GameServer& server) {
-                                                         server.SetFault("/v2/storage", 200,
-                                                                         "{\"objects\": [tru");
-                                                     }},
-                                           LoadFault{"TimeOut",
-                                                     [](Devserver::GameServer& server) {
-                                                         server.SetResponseDelay(
-                                                             std::chrono::milliseconds(10500));
-                                                     }}),
-                         TestSupport::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ShelterPlacementAfterFailedLoad,
+    ::testing::Values(LoadFault{"ServerError",
+                                [](Devserver::GameServer& server) {
+                                    server.SetFault("/v2/storage", 503, "{}");
+                                }},
+                      LoadFault{"MalformedBody",
+                                [](Devserver::GameServer& server) {
+                                    server.SetFault("/v2/storage", 200, "{\"objects\": [tru");
+                                }},
+                      LoadFault{"DroppedConnection",
+                                [](Devserver::GameServer& server) { server.DropRequests("/v2/storage"); }},
+                      LoadFault{"TimeOut",
+                                [](Devserver::GameServer& server) {
+                                    server.SetResponseDelay(std::chrono::milliseconds(10500));
+                                }}),
+    TestSupport::ByName());
 
 }  // namespace

@@ -138,14 +138,15 @@ Engine::Async::Task<void> AppUpdateService::CheckAsync() {
 }
 
 void AppUpdateService::ShowPrompt(std::string version, std::string downloadUrl) {
-    const bool shown = prompt != nullptr && prompt->Show(
-                                                version, [this, downloadUrl] { StartUpdate(downloadUrl); },
-                                                [this] { dismissPending = true; });
-    if (!shown) {
-        Console::Warning("[AppUpdate] PanelSettings не найден — открываю ссылку");
-        // OpenUrl refuses anything but an http(s) address, with a console error.
-        Engine::Platform::Application::OpenUrl(downloadUrl);
+    if (prompt &&
+        prompt->Show(
+            version, [this, downloadUrl] { StartUpdate(downloadUrl); }, [this] { dismissPending = true; })) {
+        return;
     }
+    Console::Warning(prompt ? "[AppUpdate] PanelSettings не найден — открываю ссылку"
+                            : "[AppUpdate] окно обновления не задано — открываю ссылку");
+    // OpenUrl refuses anything but an http(s) address, with a console error.
+    Engine::Platform::Application::OpenUrl(downloadUrl);
 }
 
 void AppUpdateService::StartUpdate(std::string downloadUrl) {

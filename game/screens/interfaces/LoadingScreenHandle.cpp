@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Time.h"
+#include "game/core/Logging/Logger.h"
 #include "game/core/Utils/AsyncDelay.h"
 #include "game/screens/interfaces/ILoadingScreenService.h"
 
@@ -18,6 +19,8 @@ Engine::Async::Task<LoadingScreenHandle> LoadingScreenHandle::ShowAsync(
     std::shared_ptr<ILoadingScreenService> service, std::string title, std::string mapName,
     std::string status) {
     if (!service) {
+        Logging::Logger::Warning("ILoadingScreenService не зарегистрирован — экран загрузки не показан",
+                                 "LoadingScreen");
         co_return LoadingScreenHandle();
     }
     LoadingScreenHandle handle =

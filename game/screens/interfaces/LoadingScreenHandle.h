@@ -29,7 +29,7 @@ public:
                         Engine::Scene::Ref<ILoadingScreen> screen, float shownAtSeconds);
 
     // Shows a screen through service (see ILoadingScreenService::ShowAsync); without a service it
-    // completes at once with an empty handle.
+    // logs a warning and completes at once with an empty handle.
     static Engine::Async::Task<LoadingScreenHandle> ShowAsync(std::shared_ptr<ILoadingScreenService> service,
                                                               std::string title, std::string mapName,
                                                               std::string status);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 
 namespace Engine::Ui {
@@ -108,6 +111,98 @@ TEST(StyleSheet, InheritedPropertiesFlowToChildrenOthersDoNot) {
     EXPECT_EQ(style.fontSize, 22.0f);
     EXPECT_EQ(style.backgroundColor.a, 0.0f);
 }
+
+// After a change only the changed elements' subtrees are restyled, and the tree is laid out again
+// only when a box may have moved: what that leaves must be what a pass over the whole tree gives.
+struct RestyleCase {
+    std::string name;
+    std::function<void(Panel&, VisualElement& outer, VisualElement& inner, Label& label)> change;
+};
+
+void PrintTo(const RestyleCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class PartialRestyle : public ::testing::TestWithParam<RestyleCase> {};
+
+std::string Snapshot(const VisualElement& element) {
+    const ComputedStyle& style = element.ResolvedStyle();
+    const LayoutRect& bound = element.WorldBound();
+    std::string text = std::string(element.TypeName()) + " " + std::to_string(style.color.r) + " " +
+                       std::to_string(style.backgroundColor.g) + " " + std::to_string(style.fontSize) + " " +
+                       std::to_string(static_cast<int>(style.display)) + " " + std::to_string(bound.x) + "," +
+                       std::to_string(bound.y) + " " + std::to_string(bound.width) + "x" +
+                       std::to_string(bound.height) + "\n";
+    for (const auto& child : element.HierarchyChildren()) {
+        text += Snapshot(*child);
+    }
+    return text;
+}
+
+TEST_P(PartialRestyle, LeavesWhatAWholePassGives) {
+    Panel panel;
+    auto root = std::make_shared<VisualElement>();
+    root->AddStyleSheet(StyleSheet::Parse(R"(
+        .outer { flex-direction: row; background-color: #102030; }
+        .dark Label { color: #ff0000; font-size: 20px; }
+        .inner { padding: 2px; }
+        .inner:hover { background-color: #00ff00; }
+        .wide { width: 80px; }
+        .gone { display: none; }
+    )",
+                                          "restyle.uss")
+                            .sheet);
+    auto outer = std::make_shared<VisualElement>();
+    auto inner = std::make_shared<VisualElement>();
+    auto label = std::make_shared<Label>("text");
+    outer->AddToClassList("outer");
+    inner->AddToClassList("inner");
+    inner->Add(label);
+    outer->Add(inner);
+    outer->Add(std::make_shared<Label>("beside"));
+    root->Add(outer);
+    panel.AddDocumentRoot(root, 0);
+    panel.Update(200, 100);
+
+    GetParam().change(panel, *outer, *inner, *label);
+    panel.Update(200, 100);
+    const std::string partial = Snapshot(panel.VisualTree());
+    panel.MarkStyleDirty();
+    panel.MarkLayoutDirty();
+    panel.Update(200, 100);
+    EXPECT_EQ(partial, Snapshot(panel.VisualTree()));
+}
+
+const RestyleCase RESTYLE_CASES[] = {
+    {"ClassOnAnAncestorRestylesAndResizesDescendants",
+     [](Panel&, VisualElement& outer, VisualElement&, Label&) { outer.AddToClassList("dark"); }},
+    {"ClassThatWidensABox",
+     [](Panel&, VisualElement&, VisualElement& inner, Label&) { inner.AddToClassList("wide"); }},
+    {"ClassThatHidesABox",
+     [](Panel&, VisualElement&, VisualElement& inner, Label&) { inner.AddToClassList("gone"); }},
+    {"InheritedFontSizeOnAParent",
+     [](Panel&, VisualElement&, VisualElement& inner, Label&) { inner.Style().fontSize = 30.0f; }},
+    {"SheetAddedInside",
+     [](Panel&, VisualElement&, VisualElement& inner, Label&) {
+         inner.AddStyleSheet(
+             StyleSheet::Parse("Label { font-size: 25px; color: #0000ff; }", "inner.uss").sheet);
+     }},
+    {"ChildAddedUnderAStyledAncestor",
+     [](Panel&, VisualElement& outer, VisualElement& inner, Label&) {
+         outer.AddToClassList("dark");
+         inner.Add(std::make_shared<Label>("added"));
+     }},
+    {"PointerMovesOverAnElement",
+     [](Panel& panel, VisualElement&, VisualElement& inner, Label&) {
+         Render::Event move;
+         move.type = Render::EventType::MouseMove;
+         move.x = inner.WorldBound().x + 1.0f;
+         move.y = inner.WorldBound().y + 1.0f;
+         panel.HandleEvent(move);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Panel, PartialRestyle, ::testing::ValuesIn(RESTYLE_CASES), TestSupport::ByName());
 
 TEST(StyleSheet, AuthorHiddenClassAndDefaultHiddenBothHideElements) {
     const ComputedStyle style = Resolve("Label { color: #ffffff; }",

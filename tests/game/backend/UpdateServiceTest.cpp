@@ -284,7 +284,16 @@ TEST_F(UpdateTest, UnreadableReplyIsAWarningOfTheCheck) {
     EXPECT_FALSE(service.IsPromptShown());
 }
 
-TEST_F(UpdateTest, WithoutPanelSettingsTheAddressOpensInTheBrowser) {
+// A prompt that cannot be shown must not lose the offer: the package's address opens in the browser.
+struct UnshownPrompt {
+    const char* name;
+    bool withPrompt;  // false: the service has no prompt at all
+    const char* line;
+};
+
+class UnshownPromptTest : public UpdateTest, public ::testing::WithParamInterface<UnshownPrompt> {};
+
+TEST_P(UnshownPromptTest, TheAddressOpensInTheBrowser) {
     TempFolder emptyResources;
     Engine::Ui::UiResources::SetRoot(emptyResources.Path());
     std::vector<std::string> opened;
@@ -296,12 +305,22 @@ TEST_F(UpdateTest, WithoutPanelSettingsTheAddressOpensInTheBrowser) {
     StartServer(NEWER);
     ConsoleCapture console;
     auto& service = AddService();
-    ASSERT_TRUE(PumpUntilLine(console, "[AppUpdate] PanelSettings не найден — открываю ссылку"));
+    if (!GetParam().withPrompt) {
+        service.SetPrompt(nullptr);
+    }
+    ASSERT_TRUE(PumpUntilLine(console, GetParam().line));
     Engine::Platform::Application::SetUrlOpener(previous);
 
     EXPECT_EQ(opened, std::vector<std::string>{server->BaseUrl() + "/downloads/survival-" + NEWER + ".apk"});
     EXPECT_FALSE(service.IsPromptShown());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, UnshownPromptTest,
+    ::testing::Values(
+        UnshownPrompt{"WithoutPanelSettings", true, "[AppUpdate] PanelSettings не найден — открываю ссылку"},
+        UnshownPrompt{"WithoutAPrompt", false, "[AppUpdate] окно обновления не задано — открываю ссылку"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UpdateTest, OverlayButtonsDownloadOnceAndLaterRemovesTheOverlay) {
     WriteAll(PackageOnServer(NEWER), std::string(3 * 1024 * 1024, 'P'));

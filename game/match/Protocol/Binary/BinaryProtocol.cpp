@@ -552,7 +552,20 @@ template <bool Complete>
 class Records {
 public:
     Records(const std::uint8_t* first, const Plan& plan)
-        : _bytes(first), _at(plan.at), _width(plan.width), _idWidth(plan.userIdWidth) {}
+        : _bytes(first),
+          _width(plan.width),
+          _idWidth(plan.userIdWidth),
+          _userId(plan.At(Target::UserId)),
+          _sequenceNumber(plan.At(Target::SequenceNumber)),
+          _positionX(plan.At(Target::PositionX)),
+          _positionY(plan.At(Target::PositionY)),
+          _velocityX(plan.At(Target::VelocityX)),
+          _velocityY(plan.At(Target::VelocityY)),
+          _health(plan.At(Target::Health)),
+          _isRunning(plan.At(Target::IsRunning)),
+          _isAttacking(plan.At(Target::IsAttacking)),
+          _isUsing(plan.At(Target::IsUsing)),
+          _isWorking(plan.At(Target::IsWorking)) {}
 
     void Next() { _bytes += _width; }
 
@@ -585,12 +598,50 @@ public:
     }
 
 private:
-    std::size_t At(Target target) const { return _at[static_cast<std::size_t>(target)]; }
+    // Called with a constant target, so that each read becomes a member's.
+    std::size_t At(Target target) const {
+        switch (target) {
+            case Target::UserId:
+                return _userId;
+            case Target::SequenceNumber:
+                return _sequenceNumber;
+            case Target::PositionX:
+                return _positionX;
+            case Target::PositionY:
+                return _positionY;
+            case Target::VelocityX:
+                return _velocityX;
+            case Target::VelocityY:
+                return _velocityY;
+            case Target::Health:
+                return _health;
+            case Target::IsRunning:
+                return _isRunning;
+            case Target::IsAttacking:
+                return _isAttacking;
+            case Target::IsUsing:
+                return _isUsing;
+            case Target::IsWorking:
+                return _isWorking;
+            default:
+                return NOWHERE;
+        }
+    }
 
     const std::uint8_t* _bytes;
-    const std::array<std::size_t, TARGET_COUNT> _at;
     const std::size_t _width;
     const std::size_t _idWidth;
+    const std::size_t _userId;
+    const std::size_t _sequenceNumber;
+    const std::size_t _positionX;
+    const std::size_t _positionY;
+    const std::size_t _velocityX;
+    const std::size_t _velocityY;
+    const std::size_t _health;
+    const std::size_t _isRunning;
+    const std::size_t _isAttacking;
+    const std::size_t _isUsing;
+    const std::size_t _isWorking;
 };
 
 // Sizes players to count, reusing the entries already there.
