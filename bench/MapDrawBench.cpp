@@ -33,7 +33,7 @@ using Engine::Scene::GameObject;
 
 // A 16 × 16 tile; with a see-through pixel in the atlas outside the tile when blended.
 std::shared_ptr<Engine::Render::Tile> MakeTile(int shade, bool blended) {
-    Engine::Render::Image image;
+    Engine::Platform::Image image;
     image.width = 16;
     image.height = 17;
     image.rgba.assign(16 * 17 * 4, static_cast<std::uint8_t>(shade));

@@ -1,7 +1,7 @@
 // Writing a whole-map capture as PNG: the encoding kept files use against the quick one test
 // captures use. Measures only; the figure that matters is the ratio printed at the end of the run.
 #include "bench/RatioReporter.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +10,8 @@
 
 namespace {
 
-using Engine::Render::Image;
-using Engine::Render::PngEncoding;
+using Engine::Platform::Image;
+using Engine::Platform::PngEncoding;
 
 // A map-like picture: 16-pixel tiles of a few shades with a little noise, as a capture shows.
 Image MapPicture(int size) {

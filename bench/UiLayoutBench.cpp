@@ -170,7 +170,7 @@ BENCHMARK(BM_RenderFrameUnchanged)->Arg(10)->Arg(40);
 // The floor a changed frame is measured against: one opaque picture the size of the screen.
 void BM_FullScreenOpaqueCopy(benchmark::State& state) {
     Engine::Render::Window window({"bench", 1280, 720, true});
-    Engine::Render::Image picture;
+    Engine::Platform::Image picture;
     picture.width = 1280;
     picture.height = 720;
     picture.rgba.assign(static_cast<std::size_t>(1280 * 720 * 4), 255);

@@ -1,7 +1,7 @@
 #include "engine/lights/PointLight.h"
 
+#include "engine/platform/Image.h"
 #include "engine/render/Camera2D.h"
-#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -15,8 +15,8 @@ PointLight::PointLight(PointLightDef lightDef) : def(lightDef) {}
 
 PointLight::~PointLight() = default;
 
-Render::Image PointLight::GlowImage(int size) {
-    Render::Image image;
+Platform::Image PointLight::GlowImage(int size) {
+    Platform::Image image;
     image.width = image.height = std::max(size, 1);
     image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 255);
     const float half = static_cast<float>(image.width) / 2.0f;

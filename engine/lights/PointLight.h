@@ -7,8 +7,11 @@ namespace Engine::Render {
 struct Camera2D;
 class Renderer;
 class Texture;
-struct Image;
 }  // namespace Engine::Render
+
+namespace Engine::Platform {
+struct Image;
+}  // namespace Engine::Platform
 
 namespace Engine::Lights {
 
@@ -39,7 +42,7 @@ public:
     bool Draw(Render::Renderer& renderer, const Render::Camera2D& camera, Vector2 centre);
 
     // The glow's picture: white, its alpha falling from 1 at the centre to 0 at the inscribed circle.
-    static Render::Image GlowImage(int size);
+    static Platform::Image GlowImage(int size);
     static constexpr int GLOW_SIZE = 128;
 
 private:

@@ -36,8 +36,8 @@ void AppendToVector(void* context, void* data, int size) {
 
 }  // namespace
 
-std::optional<Image> Images::Decode(std::span<const std::uint8_t> bytes, PixelFormat format,
-                                    std::string* error, std::int64_t maxPixels) {
+std::optional<Image> Images::Decode(std::span<const std::uint8_t> bytes, std::string* error,
+                                    std::int64_t maxPixels) {
     // Only the two formats the game downloads reach the decoder; stb's other decoders stay unused.
     if (!IsPng(bytes) && !IsJpeg(bytes)) {
         Fail(error, "not a PNG or JPEG image");
@@ -67,9 +67,8 @@ std::optional<Image> Images::Decode(std::span<const std::uint8_t> bytes, PixelFo
         return std::nullopt;
     }
 
+    constexpr int channels = 4;
     Image image;
-    image.format = format;
-    const int channels = image.ChannelCount();
     int decodedWidth = 0;
     int decodedHeight = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
@@ -87,7 +86,7 @@ std::optional<Image> Images::Decode(std::span<const std::uint8_t> bytes, PixelFo
     image.width = width;
     image.height = height;
     const auto size = static_cast<std::size_t>(pixelCount) * static_cast<std::size_t>(channels);
-    image.pixels.assign(pixels.get(), pixels.get() + size);
+    image.rgba.assign(pixels.get(), pixels.get() + size);
     return image;
 }
 
@@ -97,17 +96,15 @@ std::optional<std::vector<std::uint8_t>> Images::EncodeJpeg(const Image& image, 
         Fail(error, "cannot encode an empty image");
         return std::nullopt;
     }
-    const std::uint64_t expected = static_cast<std::uint64_t>(image.width) *
-                                   static_cast<std::uint64_t>(image.height) *
-                                   static_cast<std::uint64_t>(image.ChannelCount());
-    if (image.pixels.size() != expected) {
+    const std::uint64_t expected =
+        static_cast<std::uint64_t>(image.width) * static_cast<std::uint64_t>(image.height) * 4u;
+    if (image.rgba.size() != expected) {
         Fail(error, "pixel buffer does not match the image size");
         return std::nullopt;
     }
     std::vector<std::uint8_t> output;
-    const int written =
-        stbi_write_jpg_to_func(AppendToVector, &output, image.width, image.height, image.ChannelCount(),
-                               image.pixels.data(), std::clamp(quality, 1, 100));
+    const int written = stbi_write_jpg_to_func(AppendToVector, &output, image.width, image.height, 4,
+                                               image.rgba.data(), std::clamp(quality, 1, 100));
     if (written == 0 || output.empty()) {
         Fail(error, "JPEG encoding failed");
         return std::nullopt;

@@ -47,13 +47,13 @@ RenderTarget::~RenderTarget() {
     }
 }
 
-Image RenderTarget::ReadPixels() const {
+Platform::Image RenderTarget::ReadPixels() const {
     if (!texture->IsValid()) {
         return {};
     }
     RenderTarget* previous = renderer->Target();
     renderer->SetTarget(const_cast<RenderTarget*>(this));
-    Image image = renderer->ReadPixels();
+    Platform::Image image = renderer->ReadPixels();
     renderer->SetTarget(previous);
     for (std::size_t at = 0; at + 3 < image.rgba.size(); at += 4) {
         const unsigned alpha = image.rgba[at + 3];
@@ -68,7 +68,7 @@ Image RenderTarget::ReadPixels() const {
     return image;
 }
 
-bool RenderTarget::SavePng(const std::string& path, PngEncoding encoding) const {
+bool RenderTarget::SavePng(const std::string& path, Platform::PngEncoding encoding) const {
     return ReadPixels().SavePng(path, encoding);
 }
 
@@ -82,9 +82,9 @@ Vector2Int RenderTarget::MaxSize(Renderer& targetRenderer) {
     return {side, side};
 }
 
-void RenderTarget::RenderInPieces(Renderer& targetRenderer, int width, int height, const DrawPiece& draw,
-                                  const std::function<void(const PixelRect&, const Image&)>& onPiece,
-                                  Vector2Int maxPiece) {
+void RenderTarget::RenderInPieces(
+    Renderer& targetRenderer, int width, int height, const DrawPiece& draw,
+    const std::function<void(const PixelRect&, const Platform::Image&)>& onPiece, Vector2Int maxPiece) {
     if (width <= 0 || height <= 0) {
         throw std::runtime_error("A picture needs a positive size, not " + std::to_string(width) + "x" +
                                  std::to_string(height));
@@ -107,7 +107,7 @@ void RenderTarget::RenderInPieces(Renderer& targetRenderer, int width, int heigh
                 throw;
             }
             targetRenderer.SetTarget(previous);
-            const Image pixels = piece.ReadPixels();
+            const Platform::Image pixels = piece.ReadPixels();
             if (pixels.width != piece.Width() || pixels.height != piece.Height()) {
                 throw std::runtime_error("Cannot read a piece of the picture back");
             }
@@ -116,20 +116,20 @@ void RenderTarget::RenderInPieces(Renderer& targetRenderer, int width, int heigh
     }
 }
 
-Image RenderTarget::RenderWhole(Renderer& targetRenderer, int width, int height, const DrawPiece& draw,
-                                Vector2Int maxPiece) {
+Platform::Image RenderTarget::RenderWhole(Renderer& targetRenderer, int width, int height,
+                                          const DrawPiece& draw, Vector2Int maxPiece) {
     if (width > 0 && height > 0 && static_cast<long long>(width) * height * 4 > MAX_IMAGE_BYTES) {
         throw std::runtime_error("A picture of " + std::to_string(width) + "x" + std::to_string(height) +
                                  " is too large to hold as one image: write it piece by piece");
     }
-    Image whole;
+    Platform::Image whole;
     whole.width = width;
     whole.height = height;
     whole.rgba.assign(
         static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4, 0);
     RenderInPieces(
         targetRenderer, width, height, draw,
-        [&whole](const PixelRect& place, const Image& pixels) {
+        [&whole](const PixelRect& place, const Platform::Image& pixels) {
             const auto left = static_cast<std::size_t>(place.x);
             const auto top = static_cast<std::size_t>(place.y);
             const auto rowBytes = static_cast<std::size_t>(pixels.width) * 4;

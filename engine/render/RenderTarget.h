@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Math.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/PixelRect.h"
 #include "engine/render/Texture.h"
 
@@ -34,8 +34,9 @@ public:
     // The picture with straight (not premultiplied) alpha, as it would look drawn over anything:
     // blending onto a transparent target leaves each colour multiplied by its coverage, which is
     // divided out here.
-    Image ReadPixels() const;
-    bool SavePng(const std::string& path, PngEncoding encoding = PngEncoding::Small) const;
+    Platform::Image ReadPixels() const;
+    bool SavePng(const std::string& path,
+                 Platform::PngEncoding encoding = Platform::PngEncoding::Small) const;
 
     // The largest target the renderer can hold: its own texture limit, or for a renderer without one
     // the largest square within MAX_TARGET_BYTES.
@@ -49,12 +50,12 @@ public:
     using DrawPiece = std::function<void(const PixelRect& piece)>;
     static void RenderInPieces(
         Renderer& renderer, int width, int height, const DrawPiece& draw,
-        const std::function<void(const PixelRect& piece, const Image& pixels)>& onPiece,
+        const std::function<void(const PixelRect& piece, const Platform::Image& pixels)>& onPiece,
         Vector2Int maxPiece = {0, 0});
     // The same pieces joined into one image. Throws std::runtime_error for a picture of more than
     // MAX_IMAGE_BYTES, which is better written piece by piece.
-    static Image RenderWhole(Renderer& renderer, int width, int height, const DrawPiece& draw,
-                             Vector2Int maxPiece = {0, 0});
+    static Platform::Image RenderWhole(Renderer& renderer, int width, int height, const DrawPiece& draw,
+                                       Vector2Int maxPiece = {0, 0});
     static constexpr long long MAX_IMAGE_BYTES = 1LL << 30;
 
 private:

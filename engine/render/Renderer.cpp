@@ -561,8 +561,8 @@ Vector2Int Renderer::OutputSize() const {
     return {w, h};
 }
 
-Image Renderer::ReadPixels() const {
-    Image image;
+Platform::Image Renderer::ReadPixels() const {
+    Platform::Image image;
     const Vector2Int size = OutputSize();
     if (size.x <= 0 || size.y <= 0) {
         return image;

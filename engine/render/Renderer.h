@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/Math.h"
+#include "engine/platform/Image.h"
 #include "engine/render/DrawRecord.h"
 #include "engine/render/Fonts.h"
-#include "engine/render/Image.h"
 #include "engine/render/PixelRect.h"
 
 #include <memory>
@@ -97,7 +97,7 @@ public:
     // Size of the current target in pixels.
     Vector2Int OutputSize() const;
     // The current target's pixels.
-    Image ReadPixels() const;
+    Platform::Image ReadPixels() const;
 
     // For engine_render's own sources.
     const std::shared_ptr<Internal::RendererState>& State() const { return state; }

@@ -1,12 +1,15 @@
 #include "engine/render/Texture.h"
 
 #include "engine/core/Console.h"
+#include "engine/platform/Images.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/internal/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace Engine::Render {
 
@@ -71,14 +74,14 @@ bool Texture::IsValid() const {
 }
 
 std::shared_ptr<Texture> Texture::LoadFromFile(Renderer& renderer, const std::string& path) {
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (surface == nullptr) {
-        Console::Error("Cannot load texture " + path + ": " + IMG_GetError());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Console::Error("Cannot load texture " + path + ": the file cannot be opened");
         return nullptr;
     }
-    auto texture = FromSurface(renderer, surface, path);
-    SDL_FreeSurface(surface);
-    return texture;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    return LoadFromBytes(renderer, bytes, path);
 }
 
 std::shared_ptr<Texture> Texture::LoadFromBytes(Renderer& renderer, std::span<const std::uint8_t> bytes,
@@ -87,18 +90,16 @@ std::shared_ptr<Texture> Texture::LoadFromBytes(Renderer& renderer, std::span<co
         Console::Error("Cannot load texture " + nameForErrors + ": no data");
         return nullptr;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* surface = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
-    if (surface == nullptr) {
-        Console::Error("Cannot load texture " + nameForErrors + ": " + IMG_GetError());
+    std::string reason;
+    const std::optional<Platform::Image> image = Platform::Images::Decode(bytes, &reason);
+    if (!image) {
+        Console::Error("Cannot load texture " + nameForErrors + ": " + reason);
         return nullptr;
     }
-    auto texture = FromSurface(renderer, surface, nameForErrors);
-    SDL_FreeSurface(surface);
-    return texture;
+    return FromImage(renderer, *image);
 }
 
-std::shared_ptr<Texture> Texture::FromImage(Renderer& renderer, const Image& image) {
+std::shared_ptr<Texture> Texture::FromImage(Renderer& renderer, const Platform::Image& image) {
     if (image.Empty()) {
         Console::Error("Cannot create a texture from an empty image");
         return nullptr;

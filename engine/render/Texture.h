@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
     static std::shared_ptr<Texture> LoadFromFile(Renderer& renderer, const std::string& path);
     static std::shared_ptr<Texture> LoadFromBytes(Renderer& renderer, std::span<const std::uint8_t> bytes,
                                                   const std::string& nameForErrors = "bytes");
-    static std::shared_ptr<Texture> FromImage(Renderer& renderer, const Image& image);
+    static std::shared_ptr<Texture> FromImage(Renderer& renderer, const Platform::Image& image);
 
     int Width() const { return width; }
     int Height() const { return height; }

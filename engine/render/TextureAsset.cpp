@@ -5,7 +5,7 @@
 
 namespace Engine::Render {
 
-TextureAsset::TextureAsset(std::string assetName, Image pixels)
+TextureAsset::TextureAsset(std::string assetName, Platform::Image pixels)
     : name(std::move(assetName)), image(std::move(pixels)) {}
 
 const Texture* TextureAsset::TextureFor(Renderer& renderer) const {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 
 #include <map>
 #include <memory>
@@ -15,12 +15,12 @@ class Texture;
 // Main thread only.
 class TextureAsset final {
 public:
-    TextureAsset(std::string assetName, Image pixels);
+    TextureAsset(std::string assetName, Platform::Image pixels);
 
     const std::string& Name() const { return name; }
     int Width() const { return image.width; }
     int Height() const { return image.height; }
-    const Image& Pixels() const { return image; }
+    const Platform::Image& Pixels() const { return image; }
 
     // Settings as texts, as the diagnostics print them.
     std::string filterMode = "Point";
@@ -34,7 +34,7 @@ public:
 
 private:
     std::string name;
-    Image image;
+    Platform::Image image;
     mutable std::map<const Renderer*, std::shared_ptr<Texture>> textures;
 };
 

@@ -384,16 +384,16 @@ SDL_Renderer* Window::NativeRenderer() const {
     return state->renderer;
 }
 
-Image Window::ReadPixels() const {
+Platform::Image Window::ReadPixels() const {
     RenderTarget* previous = renderer->Target();
     renderer->SetTarget(nullptr);
-    Image image = renderer->ReadPixels();
+    Platform::Image image = renderer->ReadPixels();
     renderer->SetTarget(previous);
     return image;
 }
 
-bool Window::SaveScreenshot(const std::string& path, PngEncoding encoding) const {
-    const Image image = ReadPixels();
+bool Window::SaveScreenshot(const std::string& path, Platform::PngEncoding encoding) const {
+    const Platform::Image image = ReadPixels();
     if (image.Empty()) {
         Console::Error("Cannot take a screenshot for " + path + ": nothing was read");
         return false;

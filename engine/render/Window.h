@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/events/EventSource.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Event.h"
-#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
 #include <cstddef>
@@ -71,9 +71,10 @@ public:
     SDL_Renderer* NativeRenderer() const;
 
     // The last frame drawn (the one being drawn, inside BeginFrame/Present).
-    Image ReadPixels() const;
+    Platform::Image ReadPixels() const;
     // PNG of the same; false with a console error when it cannot be written.
-    bool SaveScreenshot(const std::string& path, PngEncoding encoding = PngEncoding::Small) const;
+    bool SaveScreenshot(const std::string& path,
+                        Platform::PngEncoding encoding = Platform::PngEncoding::Small) const;
 
 private:
     struct Native;

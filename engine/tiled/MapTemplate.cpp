@@ -66,16 +66,12 @@ std::shared_ptr<TextureAsset> Decode(const std::string& path, const std::string&
         return nullptr;
     }
     std::string reason;
-    auto decoded = Engine::Platform::Images::Decode(*bytes, Engine::Platform::PixelFormat::Rgba32, &reason,
-                                                    MAX_TILESET_IMAGE_PIXELS);
+    auto decoded = Engine::Platform::Images::Decode(*bytes, &reason, MAX_TILESET_IMAGE_PIXELS);
     if (!decoded) {
         errors.dependencyErrors.push_back({path, {"picture cannot be decoded: " + reason}});
         return nullptr;
     }
-    Engine::Render::Image image;
-    image.width = decoded->width;
-    image.height = decoded->height;
-    image.rgba = std::move(decoded->pixels);
+    Engine::Platform::Image image = std::move(*decoded);
     if (!trans.empty()) {
         // The editor draws every pixel of the key colour transparent, whatever its alpha.
         const auto key = ColourKey(trans);

@@ -127,7 +127,7 @@ private:
     // drew before and draws now. Null when elements changed their order.
     std::optional<DirtyRegion> Changes(const std::vector<PaintRecord>& now) const;
     void DrawCache(Render::Renderer& renderer);
-    std::shared_ptr<const Render::Image> ImageFor(const Background& background);
+    std::shared_ptr<const Platform::Image> ImageFor(const Background& background);
 
     const PanelSettings* settings;
     std::shared_ptr<VisualElement> root;
@@ -149,9 +149,9 @@ private:
     std::weak_ptr<VisualElement> hovered;
     std::weak_ptr<VisualElement> pressed;
     std::weak_ptr<VisualElement> focused;
-    std::unordered_map<std::string, std::shared_ptr<const Render::Image>> images;
+    std::unordered_map<std::string, std::shared_ptr<const Platform::Image>> images;
     std::unordered_map<const void*,
-                       std::pair<std::shared_ptr<const Render::Image>, std::shared_ptr<Render::Texture>>>
+                       std::pair<std::shared_ptr<const Platform::Image>, std::shared_ptr<Render::Texture>>>
         textures;
     std::unordered_map<std::string, std::shared_ptr<Render::Texture>> pathTextures;
 

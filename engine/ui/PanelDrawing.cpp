@@ -1,7 +1,7 @@
 #include "engine/ui/Panel.h"
 
 #include "engine/core/Console.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -279,7 +279,7 @@ void Panel::DrawElement(VisualElement& element, DrawContext& parentContext) {
     }
 }
 
-std::shared_ptr<const Render::Image> Panel::ImageFor(const Background& background) {
+std::shared_ptr<const Platform::Image> Panel::ImageFor(const Background& background) {
     if (background.image) {
         return background.image;
     }

@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
-namespace Engine::Render {
+namespace Engine::Platform {
 struct Image;
+}  // namespace Engine::Platform
+
+namespace Engine::Render {
 class Texture;
 }  // namespace Engine::Render
 
@@ -45,13 +48,13 @@ using FontStyle = Render::FontStyle;
 // first drawn), pixels in memory, or a texture. Two backgrounds are equal when they name the same thing.
 struct Background {
     std::string path;
-    std::shared_ptr<const Render::Image> image;
+    std::shared_ptr<const Platform::Image> image;
     std::shared_ptr<Render::Texture> texture;
 
     static Background FromPath(std::string resourceOrFilePath) {
         return {std::move(resourceOrFilePath), {}, {}};
     }
-    static Background FromImage(std::shared_ptr<const Render::Image> pixels) {
+    static Background FromImage(std::shared_ptr<const Platform::Image> pixels) {
         return {{}, std::move(pixels), {}};
     }
     static Background FromTexture(std::shared_ptr<Render::Texture> tex) { return {{}, {}, std::move(tex)}; }

@@ -228,7 +228,7 @@ bool UiDriver::RenderToPng(const std::string& path) {
     window->BeginFrame({0.0f, 0.0f, 0.0f, 1.0f});
     runtime->Render();
     window->Present();
-    if (!window->SaveScreenshot(path, Render::PngEncoding::Fast)) {
+    if (!window->SaveScreenshot(path, Platform::PngEncoding::Fast)) {
         lastError = "cannot write " + path;
         return false;
     }

@@ -1,7 +1,7 @@
 #include "engine/ui/UiResources.h"
 
 #include "engine/core/Console.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/PanelSettings.h"
 #include "engine/ui/StyleSheet.h"
 #include "engine/ui/VisualTreeAsset.h"
@@ -20,7 +20,7 @@ struct Cache {
     std::map<std::string, std::shared_ptr<VisualTreeAsset>> markups;
     std::map<std::string, std::shared_ptr<PanelSettings>> panelSettings;
     std::map<std::string, std::shared_ptr<const StyleSheet>> styleSheets;
-    std::map<std::string, std::shared_ptr<const Render::Image>> images;
+    std::map<std::string, std::shared_ptr<const Platform::Image>> images;
 };
 
 Cache& State() {
@@ -138,7 +138,7 @@ std::shared_ptr<const StyleSheet> UiResources::LoadStyleSheet(const std::string&
     return sheet;
 }
 
-std::shared_ptr<const Render::Image> UiResources::LoadImage(const std::string& path) {
+std::shared_ptr<const Platform::Image> UiResources::LoadImage(const std::string& path) {
     Cache& cache = State();
     if (const auto found = cache.images.find(path); found != cache.images.end()) {
         return found->second;
@@ -157,7 +157,7 @@ std::shared_ptr<const Render::Image> UiResources::LoadImage(const std::string& p
     if (file.empty()) {
         return nullptr;
     }
-    auto image = std::make_shared<Render::Image>(Render::Image::LoadFromFile(file.string()));
+    auto image = std::make_shared<Platform::Image>(Platform::Image::LoadFromFile(file.string()));
     if (image->Empty()) {
         return nullptr;
     }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine::Render {
+namespace Engine::Platform {
 struct Image;
 }
 
@@ -34,7 +34,7 @@ public:
     // A style sheet by resource path (with or without ".uss") or by file path.
     static std::shared_ptr<const StyleSheet> LoadStyleSheet(const std::string& path);
     // A picture by resource path (extension probed) or by file path.
-    static std::shared_ptr<const Render::Image> LoadImage(const std::string& path);
+    static std::shared_ptr<const Platform::Image> LoadImage(const std::string& path);
 
     // The file a resource path names with a given extension (which need not exist).
     static std::filesystem::path FileFor(const std::string& resourcePath, const std::string& extension);

@@ -4,7 +4,7 @@
 #include "engine/lights2d/Light2D.h"
 #include "engine/particles2d/ParticleSystem.h"
 #include "engine/physics2d/BoxCollider2D.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render2d/SpriteRenderer.h"

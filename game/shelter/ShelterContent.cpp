@@ -2,7 +2,7 @@
 
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render2d/SpriteRenderer.h"
@@ -51,7 +51,7 @@ ShelterCatalogItem ReadItem(const nlohmann::json& json, std::string& spriteFile)
 
 std::shared_ptr<Engine::Render::Sprite> ShelterContent::LoadSprite(const std::filesystem::path& file,
                                                                    const std::string& name) {
-    Engine::Render::Image image = Engine::Render::Image::LoadFromFile(file.string());
+    Engine::Platform::Image image = Engine::Platform::Image::LoadFromFile(file.string());
     if (image.Empty()) {
         return nullptr;
     }

@@ -16,7 +16,7 @@ struct RendererState {
 // SDL surfaces in our RGBA byte order.
 constexpr Uint32 RGBA_FORMAT = SDL_PIXELFORMAT_ABGR8888;
 
-// Makes sure SDL's video and image subsystems are up; reference counted with ReleaseSdl.
+// Makes sure SDL's video subsystem is up; reference counted with ReleaseSdl.
 // headless selects the dummy video driver when video is not initialised yet.
 void AcquireSdl(bool headless);
 void ReleaseSdl();

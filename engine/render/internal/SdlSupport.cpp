@@ -1,7 +1,5 @@
 #include "engine/render/internal/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -29,11 +27,6 @@ void AcquireSdl(bool headless) {
             throw std::runtime_error(std::string("SDL could not start: ") + SDL_GetError());
         }
         sdlFlags = flags;
-        const int imageFlags = IMG_INIT_PNG | IMG_INIT_JPG;
-        if ((IMG_Init(imageFlags) & imageFlags) != imageFlags) {
-            SDL_QuitSubSystem(flags);
-            throw std::runtime_error(std::string("SDL_image could not start: ") + IMG_GetError());
-        }
     }
     ++sdlUsers;
 }
@@ -43,7 +36,6 @@ void ReleaseSdl() {
         return;
     }
     if (--sdlUsers == 0) {
-        IMG_Quit();
         SDL_QuitSubSystem(sdlFlags);
         sdlFlags = 0;
         // With no subsystem left, SDL_Quit also ends SDL's own helpers (its D-Bus connection).

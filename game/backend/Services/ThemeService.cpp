@@ -205,8 +205,7 @@ Engine::Async::Task<bool> ThemeService::DownloadBackgroundAsync(std::string key,
             co_return false;
         }
         std::string reason;
-        const auto image =
-            Engine::Platform::Images::Decode(reply.body, Engine::Platform::PixelFormat::Rgb24, &reason);
+        const auto image = Engine::Platform::Images::Decode(reply.body, &reason);
         if (!image) {
             throw std::runtime_error("изображение не читается: " + reason);
         }
@@ -233,7 +232,7 @@ void ThemeService::LoadAllBackgroundsFromCache() {
                 continue;
             }
             const std::vector<std::uint8_t> bytes = ReadWholeFile(file);
-            auto image = Engine::Platform::Images::Decode(bytes, Engine::Platform::PixelFormat::Rgb24);
+            auto image = Engine::Platform::Images::Decode(bytes);
             if (!image) {
                 continue;  // a file that does not decode leaves the entry as it was
             }

@@ -12,7 +12,7 @@ namespace Characters::Player {
 
 namespace {
 
-using Engine::Render::Image;
+using Engine::Platform::Image;
 
 struct Rgba {
     std::uint8_t r, g, b, a = 255;
@@ -210,7 +210,7 @@ void PaintItem(Canvas& canvas, std::string_view layer, const Figure& figure, Fac
 
 }  // namespace
 
-Engine::Render::Image CharacterSheets::Paint(std::string_view layerName) {
+Engine::Platform::Image CharacterSheets::Paint(std::string_view layerName) {
     Image image;
     image.width = CELL * COLUMNS;
     image.height = CELL * ROWS;

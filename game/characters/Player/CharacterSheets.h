@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 
 #include <memory>
 #include <string_view>
@@ -20,7 +20,7 @@ public:
     static constexpr int COLUMNS = 6;
     static constexpr int ROWS = 24;
 
-    static Engine::Render::Image Paint(std::string_view layerName);
+    static Engine::Platform::Image Paint(std::string_view layerName);
     // The whole sheet of a layer as a sprite (one texture per layer, made once for the process);
     // 32 pixels per world unit, pivot at the feet.
     static std::shared_ptr<Engine::Render::Sprite> Sheet(std::string_view layerName);

@@ -212,11 +212,16 @@ std::map<std::string, Engine::Scene::Ref<GameObject>, std::less<>> PlayerSpawnMa
 
 std::vector<std::string> PlayerSpawnManager::GetAllSpawnedPlayerIds() const {
     std::vector<std::string> ids;
-    ids.reserve(spawnedPlayers.size());
-    for (const auto& entry : spawnedPlayers) {
-        ids.push_back(entry.first);
-    }
+    GetAllSpawnedPlayerIds(ids);
     return ids;
+}
+
+void PlayerSpawnManager::GetAllSpawnedPlayerIds(std::vector<std::string>& ids) const {
+    ids.resize(spawnedPlayers.size());
+    auto id = ids.begin();
+    for (const auto& entry : spawnedPlayers) {
+        (id++)->assign(entry.first);
+    }
 }
 
 void PlayerSpawnManager::DespawnPlayer(const std::string& playerId) {

@@ -60,6 +60,8 @@ public:
     std::map<std::string, Engine::Scene::Ref<Engine::Scene::GameObject>, std::less<>> GetSpawnedPlayers()
         const;
     std::vector<std::string> GetAllSpawnedPlayerIds() const;
+    // The same ids into ids, replacing what it held and reusing its strings' storage.
+    void GetAllSpawnedPlayerIds(std::vector<std::string>& ids) const;
 
     // The matchmaking service's local id, or "local_player" without one.
     std::string GetLocalPlayerId() const;

@@ -2,7 +2,7 @@
 
 #include "engine/async/Waits.h"
 #include "engine/l10n/LocalizedString.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/PanelSettings.h"
@@ -14,46 +14,23 @@
 #include "game/core/Logging/Logger.h"
 #include "game/screens/Common/UIDocument.h"
 
-#include <map>
+#include <cstddef>
+#include <memory>
 #include <utility>
 
 namespace Ui {
 
 namespace {
 
-// Theme pictures arrive decoded by the platform layer; the UI draws RGBA pictures. One conversion per
-// picture while the theme holds it, so that showing a screen again reuses the panel's texture.
-std::shared_ptr<const Engine::Render::Image> ToUiImage(
+// The theme's picture as the UI draws it, sharing the background rather than copying it: the same
+// background gives the same picture, so showing a screen again reuses the panel's texture.
+std::shared_ptr<const Engine::Platform::Image> ToUiImage(
     const std::shared_ptr<const Interfaces::ThemeBackground>& background) {
-    struct Entry {
-        std::weak_ptr<const Interfaces::ThemeBackground> source;
-        std::shared_ptr<const Engine::Render::Image> image;
-    };
-    static std::map<const Interfaces::ThemeBackground*, Entry> converted;
-    std::erase_if(converted, [](const auto& item) { return item.second.source.expired(); });
-    if (auto found = converted.find(background.get()); found != converted.end()) {
-        return found->second.image;
-    }
-    const Engine::Platform::Image& source = background->image;
-    const int channels = source.ChannelCount();
-    if (source.width <= 0 || source.height <= 0 ||
-        source.pixels.size() < static_cast<std::size_t>(source.width) * source.height * channels) {
+    const Engine::Platform::Image& image = background->image;
+    if (image.Empty() || image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         return nullptr;
     }
-    auto image = std::make_shared<Engine::Render::Image>();
-    image->width = source.width;
-    image->height = source.height;
-    const std::size_t count = static_cast<std::size_t>(source.width) * source.height;
-    image->rgba.resize(count * 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* pixel = &source.pixels[i * channels];
-        image->rgba[i * 4 + 0] = pixel[0];
-        image->rgba[i * 4 + 1] = pixel[1];
-        image->rgba[i * 4 + 2] = pixel[2];
-        image->rgba[i * 4 + 3] = channels == 4 ? pixel[3] : 255;
-    }
-    converted[background.get()] = {background, image};
-    return image;
+    return {background, &image};
 }
 
 }  // namespace
@@ -220,7 +197,7 @@ void ScreenController::SetThemedBackground(const std::shared_ptr<Engine::Ui::Vis
     if (!element) {
         return;
     }
-    std::shared_ptr<const Engine::Render::Image> image;
+    std::shared_ptr<const Engine::Platform::Image> image;
     if (themeService != nullptr && themeService->IsLoaded()) {
         if (auto background = themeService->GetBackground(key)) {
             image = ToUiImage(background);

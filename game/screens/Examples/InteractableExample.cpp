@@ -1,7 +1,7 @@
 #include "game/screens/Examples/InteractableExample.h"
 
 #include "engine/core/Text.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render2d/SpriteRenderer.h"
@@ -22,7 +22,7 @@ void Line(const std::string& text) {
 // An all-white square with its pivot in the centre.
 std::shared_ptr<Engine::Render::Sprite> WhiteSquare() {
     constexpr int SIZE = InteractableExample::GENERATED_SPRITE_SIZE;
-    Engine::Render::Image pixels;
+    Engine::Platform::Image pixels;
     pixels.width = SIZE;
     pixels.height = SIZE;
     pixels.rgba.assign(static_cast<std::size_t>(SIZE) * SIZE * 4, 255);

@@ -85,7 +85,7 @@ protected:
         event.text = text;
         window.InjectEvent(event);
     }
-    Render::Image Draw() {
+    Platform::Image Draw() {
         window.BeginFrame({0.0f, 0.0f, 0.0f, 1.0f});
         CanvasPass::Draw(window.GetRenderer());
         window.Present();
@@ -168,7 +168,7 @@ TEST_F(CanvasUiTest, TheCanvasOfHigherSortingOrderIsOnTopWhateverItsCreationOrde
     Click(20, 20);
     EXPECT_EQ(top, 1);
     EXPECT_EQ(bottom, 0);
-    const Render::Image pixels = Draw();
+    const Platform::Image pixels = Draw();
     EXPECT_EQ(pixels.At(95, 5), BLUE);  // the top button's picture is drawn last
     ASSERT_EQ(CanvasPass::Collect({320, 200}).front().object, &under.transform().GetChild(0).gameObject());
 }
@@ -209,7 +209,7 @@ TEST_F(CanvasUiTest, ScaleFactorAndAnchorsPlaceThePicturesInOutputPixels) {
     const auto rect = RectTransform::ScreenRectOf(inner, {320, 200});
     ASSERT_TRUE(rect.has_value());
     EXPECT_EQ(*rect, (Render::PixelRect{280, 180, 10, 10}));
-    const Render::Image pixels = Draw();
+    const Platform::Image pixels = Draw();
     EXPECT_EQ(pixels.At(285, 185), RED);
     EXPECT_EQ(pixels.At(315, 195), BLUE);
     EXPECT_EQ(pixels.At(275, 195), (Color{0.0f, 0.0f, 0.0f, 1.0f}));
@@ -222,7 +222,7 @@ TEST_F(CanvasUiTest, TextIsDrawnInsideItsRectangle) {
                       .AddComponent<Text>();
     label.SetText("Версия 1.0");
     label.SetFontSize(20.0f);
-    const Render::Image pixels = Draw();
+    const Platform::Image pixels = Draw();
     std::size_t inside = 0;
     std::size_t outside = 0;
     for (int y = 0; y < pixels.height; ++y) {

@@ -70,7 +70,7 @@ TEST_F(DebugOverlayTest, DrawsItsAreaOverTheFrameAndNothingElse) {
         DebugGui::Button("Force Save Shelter");
         DebugGui::EndArea();
     });
-    const Render::Image pixels = window.ReadPixels();
+    const Platform::Image pixels = window.ReadPixels();
     EXPECT_NE(pixels.At(20, 20), BACKGROUND);
     EXPECT_NE(pixels.At(300, 400), BACKGROUND);
     EXPECT_EQ(pixels.At(5, 5), BACKGROUND);
@@ -79,7 +79,7 @@ TEST_F(DebugOverlayTest, DrawsItsAreaOverTheFrameAndNothingElse) {
 
     const auto folder = std::filesystem::current_path() / "screenshots";
     std::filesystem::create_directories(folder);
-    window.SaveScreenshot((folder / "DebugOverlay.png").string(), Engine::Render::PngEncoding::Fast);
+    window.SaveScreenshot((folder / "DebugOverlay.png").string(), Engine::Platform::PngEncoding::Fast);
 }
 
 TEST_F(DebugOverlayTest, FontHasTheCyrillicGlyphs) {

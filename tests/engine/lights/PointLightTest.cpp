@@ -1,8 +1,8 @@
 #include "engine/lights/PointLight.h"
 
 #include "engine/lights2d/Light2D.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Camera2D.h"
-#include "engine/render/Image.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Window.h"
 #include "engine/render2d/SceneRenderer.h"
@@ -37,7 +37,7 @@ Render::Camera2D Camera() {
 // The light drawn over a dusk-grey target; what it drew and the pixels.
 struct Lit {
     bool drawn = false;
-    Render::Image pixels;
+    Platform::Image pixels;
 };
 
 Lit DrawOnTarget(PointLight& light, Vector2 centre) {
@@ -100,7 +100,7 @@ TEST(Light2D, GlowsAtItsObjectInTheWorldPass) {
     window.BeginFrame(DUSK);
     EXPECT_EQ(Render::SceneRenderer::Draw(window.GetRenderer(), Camera()), 1u);
     window.Present();
-    const Render::Image frame = window.ReadPixels();
+    const Platform::Image frame = window.ReadPixels();
     // (2, 1) in the world is pixel (48, 24): green there, the world origin left dark.
     EXPECT_GT(frame.At(48, 24).g, 0.8f);
     EXPECT_NEAR(frame.At(48, 24).r, DUSK.r, 0.01f);

@@ -2,8 +2,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/particles2d/ParticleSystem.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Camera2D.h"
-#include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
 #include "engine/render/Window.h"
@@ -123,7 +123,7 @@ TEST(ParticleEmitter, DefaultRandomnessRepeatsFromRunToRunAndVaries) {
 }
 
 std::shared_ptr<Render::Sprite> WhiteSquare() {
-    Render::Image pixels;
+    Platform::Image pixels;
     pixels.width = pixels.height = 4;
     pixels.rgba.assign(4 * 4 * 4, 255);
     auto sprite = std::make_shared<Render::Sprite>();
@@ -165,7 +165,7 @@ TEST(ParticleSystem, PlaysAtItsObjectDrawsTintedInTheWorldPassAndClearsWhenDisab
     window.BeginFrame({0.0f, 0.0f, 0.0f, 1.0f});
     EXPECT_GT(Render::SceneRenderer::Draw(window.GetRenderer(), camera), 0u);
     window.Present();
-    const Render::Image frame = window.ReadPixels();
+    const Platform::Image frame = window.ReadPixels();
     EXPECT_EQ(frame.At(32, 32), (Color{1.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(frame.At(5, 5), (Color{0.0f, 0.0f, 0.0f, 1.0f}));
 
@@ -180,7 +180,8 @@ TEST(ParticleSystem, TheZonePictureDrawsAsTintedGlows) {
     windowDef.width = windowDef.height = 160;
     windowDef.headless = true;
     Render::Window window(windowDef);
-    const Render::Image picture = Render::Image::LoadFromFile(CONTENT_DIR "/Effects/raid_zone_particle.png");
+    const Platform::Image picture =
+        Platform::Image::LoadFromFile(CONTENT_DIR "/Effects/raid_zone_particle.png");
     ASSERT_EQ(picture.width, 16);
     auto sprite = std::make_shared<Render::Sprite>();
     sprite->texture = std::make_shared<Render::TextureAsset>("particle", picture);
@@ -203,7 +204,7 @@ TEST(ParticleSystem, TheZonePictureDrawsAsTintedGlows) {
     window.BeginFrame(night);
     Render::SceneRenderer::Draw(window.GetRenderer(), camera);
     window.Present();
-    const Render::Image frame = window.ReadPixels();
+    const Platform::Image frame = window.ReadPixels();
     EXPECT_GT(frame.CountPixelsDifferentFrom(night), 200u);
     // Cyan: no red added to the background anywhere.
     for (int y = 0; y < frame.height; ++y) {

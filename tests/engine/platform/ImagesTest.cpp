@@ -14,7 +14,6 @@ namespace {
 
 using Engine::Platform::Image;
 using Engine::Platform::Images;
-using Engine::Platform::PixelFormat;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,9 +33,9 @@ const Bytes SMALL_RGBA = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255
                           255, 255, 255, 255, 0, 0,   0, 128, 128, 128, 128, 0};
 
 Image Uniform(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    Image image{width, height, PixelFormat::Rgb24, {}};
+    Image image{width, height, {}};
     for (int i = 0; i < width * height; ++i) {
-        image.pixels.insert(image.pixels.end(), {r, g, b});
+        image.rgba.insert(image.rgba.end(), {r, g, b, 255});
     }
     return image;
 }
@@ -49,20 +48,19 @@ double MeanAbsoluteDifference(const Bytes& a, const Bytes& b) {
     return sum / static_cast<double>(a.size());
 }
 
-TEST(Images, DecodesPngPixelsExactlyAsRgbaAndAsRgb) {
-    const Bytes png = EncodePng(3, 2, 4, SMALL_RGBA);
-
-    const std::optional<Image> rgba = Images::Decode(png, PixelFormat::Rgba32);
+TEST(Images, DecodesPngPixelsExactlyAndAPictureWithoutAlphaAsOpaque) {
+    const std::optional<Image> rgba = Images::Decode(EncodePng(3, 2, 4, SMALL_RGBA));
     ASSERT_TRUE(rgba.has_value());
     EXPECT_EQ(rgba->width, 3);
     EXPECT_EQ(rgba->height, 2);
-    EXPECT_EQ(rgba->pixels, SMALL_RGBA);
+    EXPECT_EQ(rgba->rgba, SMALL_RGBA);
 
-    const std::optional<Image> rgb = Images::Decode(png, PixelFormat::Rgb24);
+    const Bytes rgbPixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128};
+    const std::optional<Image> rgb = Images::Decode(EncodePng(3, 2, 3, rgbPixels));
     ASSERT_TRUE(rgb.has_value());
-    EXPECT_EQ(rgb->format, PixelFormat::Rgb24);
-    const Bytes expected = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128};
-    EXPECT_EQ(rgb->pixels, expected);
+    const Bytes expected = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                            255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 255};
+    EXPECT_EQ(rgb->rgba, expected);
 }
 
 TEST(Images, EncodedJpegDecodesToTheSamePicture) {
@@ -74,38 +72,36 @@ TEST(Images, EncodedJpegDecodesToTheSamePicture) {
     EXPECT_EQ((*jpeg)[0], 0xFF);
     EXPECT_EQ((*jpeg)[1], 0xD8);
 
-    const std::optional<Image> decoded = Images::Decode(*jpeg, PixelFormat::Rgb24, &error);
+    const std::optional<Image> decoded = Images::Decode(*jpeg, &error);
     ASSERT_TRUE(decoded.has_value()) << error;
     EXPECT_EQ(decoded->width, 16);
     EXPECT_EQ(decoded->height, 8);
-    EXPECT_LT(MeanAbsoluteDifference(decoded->pixels, source.pixels), 3.0);
+    EXPECT_LT(MeanAbsoluteDifference(decoded->rgba, source.rgba), 3.0);
 }
 
 TEST(Images, RgbaImageEncodesAsJpegWithoutItsAlpha) {
-    Image rgba{3, 2, PixelFormat::Rgba32, SMALL_RGBA};
+    Image rgba{3, 2, SMALL_RGBA};
     const std::optional<Bytes> jpeg = Images::EncodeJpeg(rgba, 90);
     ASSERT_TRUE(jpeg.has_value());
-    const std::optional<Image> decoded = Images::Decode(*jpeg, PixelFormat::Rgba32);
+    const std::optional<Image> decoded = Images::Decode(*jpeg);
     ASSERT_TRUE(decoded.has_value());
-    for (std::size_t i = 3; i < decoded->pixels.size(); i += 4) {
-        EXPECT_EQ(decoded->pixels[i], 255);
+    for (std::size_t i = 3; i < decoded->rgba.size(); i += 4) {
+        EXPECT_EQ(decoded->rgba[i], 255);
     }
 }
 
 TEST(Images, HigherJpegQualityIsLargerAndCloserToTheSource) {
-    Image noisy{64, 64, PixelFormat::Rgb24, Bytes(64 * 64 * 3)};
+    Image noisy{64, 64, Bytes(64 * 64 * 4)};
     std::mt19937 random(7);
-    for (auto& value : noisy.pixels) {
-        value = static_cast<std::uint8_t>(random() & 0xFF);
+    for (std::size_t i = 0; i < noisy.rgba.size(); ++i) {
+        noisy.rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random() & 0xFF);
     }
     const std::optional<Bytes> low = Images::EncodeJpeg(noisy, 10);
     const std::optional<Bytes> high = Images::EncodeJpeg(noisy, 95);
     ASSERT_TRUE(low && high);
     EXPECT_LT(low->size(), high->size());
-    const double lowError =
-        MeanAbsoluteDifference(Images::Decode(*low, PixelFormat::Rgb24)->pixels, noisy.pixels);
-    const double highError =
-        MeanAbsoluteDifference(Images::Decode(*high, PixelFormat::Rgb24)->pixels, noisy.pixels);
+    const double lowError = MeanAbsoluteDifference(Images::Decode(*low)->rgba, noisy.rgba);
+    const double highError = MeanAbsoluteDifference(Images::Decode(*high)->rgba, noisy.rgba);
     EXPECT_LT(highError, lowError);
 }
 
@@ -114,15 +110,15 @@ TEST(Images, JpegEncodingRefusesAnImageWhosePixelsDoNotMatchItsSize) {
     EXPECT_FALSE(Images::EncodeJpeg(Image{}, 85, &error).has_value());
     EXPECT_FALSE(error.empty());
     Image shortBuffer = Uniform(4, 4, 1, 2, 3);
-    shortBuffer.pixels.pop_back();
+    shortBuffer.rgba.pop_back();
     EXPECT_FALSE(Images::EncodeJpeg(shortBuffer, 85).has_value());
 }
 
 TEST(Images, ImageLargerThanTheLimitIsRefusedBeforeDecoding) {
     const Bytes png = EncodePng(4, 4, 3, Bytes(4 * 4 * 3, 9));
     std::string error;
-    EXPECT_TRUE(Images::Decode(png, PixelFormat::Rgb24, &error, 16).has_value()) << error;
-    EXPECT_FALSE(Images::Decode(png, PixelFormat::Rgb24, &error, 15).has_value());
+    EXPECT_TRUE(Images::Decode(png, &error, 16).has_value()) << error;
+    EXPECT_FALSE(Images::Decode(png, &error, 15).has_value());
     EXPECT_NE(error.find("exceeds the limit"), std::string::npos) << error;
 }
 
@@ -133,7 +129,7 @@ TEST(Images, HeaderClaimingAHugeImageIsRefusedWithTheDefaultLimit) {
     std::copy(std::begin(huge), std::end(huge), png.begin() + 16);
     std::copy(std::begin(huge), std::end(huge), png.begin() + 20);
     std::string error;
-    EXPECT_FALSE(Images::Decode(png, PixelFormat::Rgba32, &error).has_value());
+    EXPECT_FALSE(Images::Decode(png, &error).has_value());
     EXPECT_NE(error.find("10000x10000"), std::string::npos) << error;
 }
 
@@ -146,7 +142,7 @@ class UndecodableImage : public ::testing::TestWithParam<UndecodableCase> {};
 
 TEST_P(UndecodableImage, GivesNoImageAndAReason) {
     std::string error;
-    EXPECT_FALSE(Images::Decode(GetParam().bytes, PixelFormat::Rgb24, &error).has_value());
+    EXPECT_FALSE(Images::Decode(GetParam().bytes, &error).has_value());
     EXPECT_FALSE(error.empty());
 }
 

@@ -11,6 +11,8 @@
 namespace Engine::Render {
 namespace {
 
+using Platform::Image;
+
 Window HeadlessWindow() {
     WindowDef def;
     def.title = "targets";

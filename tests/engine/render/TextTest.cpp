@@ -12,6 +12,8 @@
 namespace Engine::Render {
 namespace {
 
+using Platform::Image;
+
 const Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 const Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 

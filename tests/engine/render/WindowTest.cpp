@@ -18,6 +18,9 @@
 namespace Engine::Render {
 namespace {
 
+using Platform::Image;
+using Platform::PngEncoding;
+
 const Color RED{1.0f, 0.0f, 0.0f, 1.0f};
 const Color BLUE{0.0f, 0.0f, 1.0f, 1.0f};
 

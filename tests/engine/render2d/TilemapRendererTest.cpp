@@ -22,7 +22,7 @@
 
 namespace {
 
-using Engine::Render::Image;
+using Engine::Platform::Image;
 using Engine::Render::Tile;
 using Engine::Render::TileFlip;
 using Engine::Render::Tilemap;
@@ -174,10 +174,10 @@ TEST_P(TilemapRendererDrawing, GivesThePixelsOfEveryCellDrawnOnItsOwn) {
     if (different > 0) {
         batched.SavePng(
             (std::filesystem::current_path() / ("tilemap_batched_" + view.name + ".png")).string(),
-            Engine::Render::PngEncoding::Fast);
+            Engine::Platform::PngEncoding::Fast);
         perCell.SavePng(
             (std::filesystem::current_path() / ("tilemap_per_cell_" + view.name + ".png")).string(),
-            Engine::Render::PngEncoding::Fast);
+            Engine::Platform::PngEncoding::Fast);
     }
     EXPECT_EQ(different, 0u) << "first at (" << first % static_cast<std::size_t>(view.width) << ", "
                              << first / static_cast<std::size_t>(view.width) << ")";

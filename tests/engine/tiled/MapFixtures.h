@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/tiled/TmxImporter.h"
 
 #include <unistd.h>
@@ -16,8 +16,8 @@
 namespace TiledFixtures {
 
 // A picture whose every pixel has its own colour, so that any flip or turn shows.
-inline Engine::Render::Image NumberedPixels(int width, int height) {
-    Engine::Render::Image image;
+inline Engine::Platform::Image NumberedPixels(int width, int height) {
+    Engine::Platform::Image image;
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<std::size_t>(width * height * 4));
@@ -33,7 +33,7 @@ inline Engine::Render::Image NumberedPixels(int width, int height) {
     return image;
 }
 
-inline std::vector<std::uint8_t> PngBytes(const Engine::Render::Image& image, const std::string& name) {
+inline std::vector<std::uint8_t> PngBytes(const Engine::Platform::Image& image, const std::string& name) {
     // Tests run in parallel processes: each writes a file of its own.
     const auto path = std::filesystem::temp_directory_path() /
                       ("tiled-fixture-" + name + "-" + std::to_string(::getpid()) + ".png");

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Engine::Render::Image;
+using Engine::Platform::Image;
 using Engine::Tiled::Gid;
 
 constexpr int TILE = 4;
@@ -109,7 +109,7 @@ TEST(TileRender, WholeMapOffscreenMatchesTheEditorsFlipsAndLayerOrder) {
     window.GetRenderer().SetTarget(nullptr);
     const Image picture = target.ReadPixels();
     target.SavePng((std::filesystem::current_path() / "tile_render_flips.png").string(),
-                   Engine::Render::PngEncoding::Fast);
+                   Engine::Platform::PngEncoding::Fast);
 
     ASSERT_EQ(picture.width, 16);
     ASSERT_EQ(picture.height, 8);
@@ -213,7 +213,7 @@ TEST(TileRender, ShippedShelterMapRendersWholeToPng) {
     window.GetRenderer().SetTarget(nullptr);
     const Image picture = target.ReadPixels();
     target.SavePng((std::filesystem::current_path() / "shelter_map.png").string(),
-                   Engine::Render::PngEncoding::Fast);
+                   Engine::Platform::PngEncoding::Fast);
     ASSERT_EQ(picture.width, map.width * map.tileWidth);
     EXPECT_EQ(picture.CountOpaquePixels(), static_cast<std::size_t>(picture.width * picture.height));
 

@@ -24,7 +24,7 @@
 namespace {
 
 using Engine::Color;
-using Engine::Render::Image;
+using Engine::Platform::Image;
 using Engine::Tiled::ImportResult;
 
 std::optional<std::vector<std::uint8_t>> ReadFixture(const std::string& path) {
@@ -84,7 +84,7 @@ protected:
             },
             maxPiece);
         picture.SavePng((std::filesystem::current_path() / ("tiled_fixture_" + file + ".png")).string(),
-                        Engine::Render::PngEncoding::Fast);
+                        Engine::Platform::PngEncoding::Fast);
         return picture;
     }
 

@@ -1,5 +1,5 @@
 #include "engine/core/Console.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/PanelSettings.h"

@@ -33,7 +33,7 @@ struct Screen {
     }
 
     // One frame as the application draws it: the world beneath, then the panel.
-    Render::Image Frame(Render::Window& window, Color world) {
+    Platform::Image Frame(Render::Window& window, Color world) {
         panel.Update(window.Width(), window.Height());
         window.BeginFrame(world);
         panel.Render(window.GetRenderer());
@@ -64,14 +64,14 @@ const Color GREEN{0.0f, 1.0f, 0.0f, 1.0f};
 TEST(PanelDrawing, UnchangedFramesRepeatTheDrawingAndChangesShowAtOnce) {
     Render::Window window(Headless());
     Screen screen(false);
-    const Render::Image first = screen.Frame(window, RED);
+    const Platform::Image first = screen.Frame(window, RED);
     for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(screen.Frame(window, frame % 2 == 0 ? GREEN : RED).rgba, first.rgba) << "frame " << frame;
     }
 
     screen.label->SetText("second");
     screen.card->AddToClassList("lit");
-    const Render::Image changed = screen.Frame(window, GREEN);
+    const Platform::Image changed = screen.Frame(window, GREEN);
     EXPECT_NE(changed.rgba, first.rgba);
     Screen fresh(false);
     fresh.label->SetText("second");
@@ -81,7 +81,7 @@ TEST(PanelDrawing, UnchangedFramesRepeatTheDrawingAndChangesShowAtOnce) {
     EXPECT_EQ(screen.Frame(window, RED).rgba, changed.rgba);
 
     window.SetSize(120, 80);
-    const Render::Image resized = screen.Frame(window, RED);
+    const Platform::Image resized = screen.Frame(window, RED);
     ASSERT_EQ(resized.width, 120);
     EXPECT_EQ(resized.CountPixelsDifferentFrom(RED, 0),
               resized.rgba.size() / 4);  // the backdrop covers it all
@@ -91,8 +91,8 @@ TEST(PanelDrawing, UnchangedFramesRepeatTheDrawingAndChangesShowAtOnce) {
 TEST(PanelDrawing, TranslucentPanelShowsTheWorldOfEachFrame) {
     Render::Window window(Headless());
     Screen screen(true);
-    const Render::Image overRed = screen.Frame(window, RED);
-    const Render::Image overGreen = screen.Frame(window, GREEN);
+    const Platform::Image overRed = screen.Frame(window, RED);
+    const Platform::Image overGreen = screen.Frame(window, GREEN);
     EXPECT_NE(overRed.At(2, 60), overGreen.At(2, 60));
     EXPECT_EQ(screen.Frame(window, RED).rgba, overRed.rgba);
 }
@@ -112,7 +112,7 @@ TEST(PanelDrawing, LiveTextureIsDrawnAsItIsNow) {
     window.GetRenderer().SetTarget(&target);
     window.GetRenderer().Clear(GREEN);
     window.GetRenderer().SetTarget(nullptr);
-    const Render::Image frame = screen.Frame(window, RED);
+    const Platform::Image frame = screen.Frame(window, RED);
     EXPECT_EQ(frame.rgba.size() / 4 - frame.CountPixelsDifferentFrom(GREEN, 0), 64u);  // the 8 × 8 picture
 }
 

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DirtyRegion.h"
@@ -39,8 +39,8 @@ TextField { width: 90px; font-size: 12px; }
 )";
 
 // A 4 × 3 picture of distinct colours: stretched, every sampling error shows.
-std::shared_ptr<const Render::Image> Checker() {
-    auto image = std::make_shared<Render::Image>();
+std::shared_ptr<const Platform::Image> Checker() {
+    auto image = std::make_shared<Platform::Image>();
     image->width = 4;
     image->height = 3;
     for (int i = 0; i < 12; ++i) {
@@ -85,7 +85,7 @@ struct Screen {
         panel.AddDocumentRoot(root, 0);
     }
 
-    Render::Image Frame(Render::Window& window) {
+    Platform::Image Frame(Render::Window& window) {
         panel.Update(window.Width(), window.Height());
         window.BeginFrame({1.0f, 0.0f, 0.0f, 1.0f});
         panel.Render(window.GetRenderer());
@@ -130,7 +130,7 @@ Render::WindowDef Headless() {
     return def;
 }
 
-std::size_t PixelsThatDiffer(const Render::Image& a, const Render::Image& b) {
+std::size_t PixelsThatDiffer(const Platform::Image& a, const Platform::Image& b) {
     if (a.width != b.width || a.height != b.height) {
         return static_cast<std::size_t>(-1);
     }
@@ -164,7 +164,7 @@ TEST_P(PartialRepaint, DrawsTheSamePixelsAsAWholeDrawing) {
     (void)screen.Frame(window);  // from here on the panel keeps its picture
     for (int step = 0; step < 3; ++step) {
         test.change(screen, step);
-        const Render::Image partial = screen.Frame(window);
+        const Platform::Image partial = screen.Frame(window);
         const float share = screen.panel.LastRepaintShare();
         if (test.partial) {
             EXPECT_GT(share, 0.0f) << "step " << step;
@@ -176,7 +176,7 @@ TEST_P(PartialRepaint, DrawsTheSamePixelsAsAWholeDrawing) {
         for (int s = 0; s <= step; ++s) {
             test.change(fresh, s);
         }
-        const Render::Image whole = fresh.Frame(window);
+        const Platform::Image whole = fresh.Frame(window);
         ASSERT_EQ(fresh.panel.LastRepaintShare(), 1.0f);
         EXPECT_EQ(PixelsThatDiffer(partial, whole), 0u) << "step " << step;
 

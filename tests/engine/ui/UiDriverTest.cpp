@@ -1,7 +1,7 @@
 #include "engine/ui/UiDriver.h"
 
 #include "engine/core/Console.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DropdownField.h"
 #include "engine/ui/Label.h"
@@ -173,7 +173,7 @@ TEST_F(OverlayDriver, CyrillicAndEmojiTextRendersToAPng) {
     const TestSupport::TempFolder folder;
     const auto path = folder.Path() / "overlay.png";
     ASSERT_TRUE(driver.RenderToPng(path.string())) << driver.LastError();
-    const Render::Image shot = Render::Image::LoadFromFile(path.string());
+    const Platform::Image shot = Platform::Image::LoadFromFile(path.string());
     ASSERT_EQ(shot.width, 640);
 
     // The title's box holds light text pixels over the dark panel.
@@ -201,7 +201,7 @@ TEST_F(OverlayDriver, BackgroundImageFromResourcesIsDrawn) {
     const TestSupport::TempFolder folder;
     const auto path = folder.Path() / "background.png";
     ASSERT_TRUE(driver.RenderToPng(path.string()));
-    const Render::Image shot = Render::Image::LoadFromFile(path.string());
+    const Platform::Image shot = Platform::Image::LoadFromFile(path.string());
     const auto bounds = driver.PixelBounds("panel");
     const Color c = shot.At(static_cast<int>(bounds.x + 3), static_cast<int>(bounds.Bottom() - 3));
     EXPECT_NEAR(c.g, 200 / 255.0f, 0.05f);

@@ -152,13 +152,13 @@ TEST_F(ThemeServiceTest, FirstStartDownloadsEveryBackgroundInOrderAndCachesTheTh
         SCOPED_TRACE(key);
         const auto bytes = ReadBytes(BackgroundFile(key));
         ASSERT_FALSE(bytes.empty());
-        EXPECT_TRUE(
-            Engine::Platform::Images::Decode(bytes, Engine::Platform::PixelFormat::Rgb24).has_value());
+        EXPECT_TRUE(Engine::Platform::Images::Decode(bytes).has_value());
         const auto background = service->GetBackground(key);
         ASSERT_NE(background, nullptr);
         EXPECT_EQ(background->name, "theme_" + key);
-        EXPECT_EQ(background->image.format, Engine::Platform::PixelFormat::Rgb24);
         EXPECT_GT(background->image.width, 0);
+        EXPECT_EQ(background->image.rgba.size(),
+                  static_cast<std::size_t>(background->image.width) * background->image.height * 4);
     }
     EXPECT_EQ(nlohmann::json::parse(ReadText(CacheFile()))["version"], 1);
     EXPECT_EQ(StoredVersion(), 1);

@@ -4,7 +4,7 @@
 #include "engine/canvasui/Text.h"
 #include "engine/core/Console.h"
 #include "engine/platform/Application.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Window.h"
 #include "engine/render2d/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"

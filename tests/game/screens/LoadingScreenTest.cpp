@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"

@@ -43,9 +43,8 @@ public:
         background->name = "theme_" + key;
         background->image.width = width;
         background->image.height = height;
-        background->image.format = Engine::Platform::PixelFormat::Rgb24;
         for (int i = 0; i < width * height; ++i) {
-            background->image.pixels.insert(background->image.pixels.end(), {r, g, b});
+            background->image.rgba.insert(background->image.rgba.end(), {r, g, b, 255});
         }
         return background;
     }

@@ -1,5 +1,5 @@
 #include "engine/core/Console.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/PanelSettings.h"
 #include "engine/ui/UiResources.h"
 #include "game/backend/Interfaces/IThemeService.h"
@@ -57,7 +57,7 @@ protected:
         return screen;
     }
 
-    std::shared_ptr<const Engine::Render::Image> BackgroundImage() {
+    std::shared_ptr<const Engine::Platform::Image> BackgroundImage() {
         const auto& background = driver.Find("auth-bg")->InlineStyle().backgroundImage;
         return background ? background->image : nullptr;
     }

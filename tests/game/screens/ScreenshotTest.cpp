@@ -1,5 +1,5 @@
+#include "engine/platform/Image.h"
 #include "engine/platform/Images.h"
-#include "engine/render/Image.h"
 #include "engine/ui/TextField.h"
 #include "game/core/Data/PlayerProgress.h"
 #include "game/screens/Auth/AuthScreenController.h"
@@ -22,7 +22,7 @@ std::shared_ptr<const Interfaces::ThemeBackground> ServerThemeBackground(const s
     std::ifstream file(ContentFolder() / "theme" / "backgrounds" / (key + ".jpg"), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());
-    auto image = Engine::Platform::Images::Decode(bytes, Engine::Platform::PixelFormat::Rgb24);
+    auto image = Engine::Platform::Images::Decode(bytes);
     if (!image) {
         return nullptr;
     }
@@ -66,7 +66,7 @@ protected:
             const std::string path =
                 std::string(SCREENS_SCREENSHOT_DIR) + "/" + name + "_" + orientation.name + ".png";
             ASSERT_TRUE(driver.RenderToPng(path)) << driver.LastError();
-            const Engine::Render::Image picture = Engine::Render::Image::LoadFromFile(path);
+            const Engine::Platform::Image picture = Engine::Platform::Image::LoadFromFile(path);
             ASSERT_EQ(picture.width, orientation.width);
             ASSERT_EQ(picture.height, orientation.height);
             EXPECT_GT(picture.CountPixelsDifferentFrom(picture.At(0, 0)), picture.rgba.size() / 40) << path;

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/ui/Label.h"
 #include "game/core/Logging/Logger.h"
 #include "game/screens/Inventory/InventoryScreenController.h"
@@ -411,7 +411,7 @@ TEST_F(ShelterOverlays, Screenshots) {
     auto shoot = [this](const std::string& name) {
         const std::string path = std::string(SCREENS_SCREENSHOT_DIR) + "/" + name + ".png";
         ASSERT_TRUE(driver.RenderToPng(path)) << driver.LastError();
-        const Engine::Render::Image picture = Engine::Render::Image::LoadFromFile(path);
+        const Engine::Platform::Image picture = Engine::Platform::Image::LoadFromFile(path);
         EXPECT_GT(picture.CountPixelsDifferentFrom(picture.At(0, 0)), picture.rgba.size() / 40) << path;
     };
 

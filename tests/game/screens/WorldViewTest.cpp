@@ -1,7 +1,7 @@
 #include "game/screens/Camera/WorldView.h"
 
 #include "engine/physics2d/BoxCollider2D.h"
-#include "engine/render/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAsset.h"
@@ -24,7 +24,7 @@
 namespace {
 
 using Engine::Color;
-using Engine::Render::Image;
+using Engine::Platform::Image;
 using Engine::Scene::GameObject;
 
 constexpr int COLUMNS = 8;

@@ -74,7 +74,8 @@ void WorldSnapshotEventProcessor::ProcessEvent(const Data::WorldSnapshotData& ev
 
     // An entry skipped above counts as absent.
     std::sort(seenIds.begin(), seenIds.end());
-    for (const std::string& playerId : spawnManager->GetAllSpawnedPlayerIds()) {
+    spawnManager->GetAllSpawnedPlayerIds(spawnedIds);
+    for (const std::string& playerId : spawnedIds) {
         if (!IsLocalPlayer(playerId) &&
             !std::binary_search(seenIds.begin(), seenIds.end(), std::string_view(playerId))) {
             spawnManager->DespawnPlayer(playerId);

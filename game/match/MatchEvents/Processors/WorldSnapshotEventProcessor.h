@@ -3,6 +3,7 @@
 #include "game/match/MatchEvents/PlayerSyncHelper.h"
 #include "game/match/Protocol/Data/WorldSnapshotData.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +33,10 @@ private:
                             std::string_view userId);
 
     PlayerSyncHelper syncHelper;
-    // The ids of the snapshot being processed; kept to reuse its storage.
+    // The ids of the snapshot being processed and of the players spawned before it; kept to reuse
+    // their storage.
     std::vector<std::string_view> seenIds;
+    std::vector<std::string> spawnedIds;
 };
 
 }  // namespace Network::MatchEvents

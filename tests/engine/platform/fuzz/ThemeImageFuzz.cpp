@@ -11,13 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using Engine::Platform::Images;
-    using Engine::Platform::PixelFormat;
     const std::span<const std::uint8_t> bytes(data, size);
     // The bound keeps one input's decode small enough for the fuzzer's memory limit.
     constexpr std::int64_t MAX_PIXELS = 2048LL * 2048LL;
     std::string reason;
-    (void)Images::Decode(bytes, PixelFormat::Rgba32, &reason, MAX_PIXELS);
-    const auto image = Images::Decode(bytes, PixelFormat::Rgb24, &reason, MAX_PIXELS);
+    const auto image = Images::Decode(bytes, &reason, MAX_PIXELS);
     if (!image) {
         return 0;
     }
@@ -25,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!jpeg) {
         return 0;
     }
-    if (!Images::Decode(*jpeg, PixelFormat::Rgb24, &reason, MAX_PIXELS)) {
+    if (!Images::Decode(*jpeg, &reason, MAX_PIXELS)) {
         std::fprintf(stderr, "the cached JPEG does not decode: %s\n", reason.c_str());
         std::abort();
     }

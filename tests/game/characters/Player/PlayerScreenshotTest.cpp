@@ -31,7 +31,7 @@ namespace {
 
 using Engine::Input::InputSystem;
 using Engine::Input::Key;
-using Engine::Render::Image;
+using Engine::Platform::Image;
 
 // The shipped shelter map with the local player walking right across it, drawn headless into PNG
 // files for people to look at: the player must stand out from the map in its own cell.

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-namespace Engine::Render {
+namespace Engine::Platform {
 
-// Pixels in memory: 8-bit RGBA, rows top to bottom, no padding.
 // How a PNG is compressed: Small for files that are kept; Fast for captures a test writes to be
 // looked at, several times quicker to write and larger.
 enum class PngEncoding { Small, Fast };
 
+// A picture in memory: 8-bit RGBA, rows top to bottom, no padding. Images (engine/platform/Images.h)
+// decodes and encodes it.
 struct Image {
     int width = 0;
     int height = 0;
@@ -32,4 +33,4 @@ struct Image {
     static Image LoadFromFile(const std::string& path);
 };
 
-}  // namespace Engine::Render
+}  // namespace Engine::Platform
