@@ -248,9 +248,18 @@ void Panel::Update(int pixelWidth, int pixelHeight) {
 
 void Panel::MarkStyleDirty(VisualElement& element) {
     styleDirty = true;
-    if (!styleDirtyAll) {
-        styleRoots.push_back(element.weak_from_this());
+    if (styleDirtyAll) {
+        return;
     }
+    // Beyond a screenful of changes between two passes, one pass over everything is cheaper and the
+    // list stops growing (a panel nobody updates).
+    constexpr std::size_t MAX_STYLE_ROOTS = 64;
+    if (styleRoots.size() >= MAX_STYLE_ROOTS) {
+        styleRoots.clear();
+        styleDirtyAll = true;
+        return;
+    }
+    styleRoots.push_back(element.weak_from_this());
 }
 
 bool Panel::RestyleTree() {

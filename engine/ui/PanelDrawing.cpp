@@ -113,6 +113,11 @@ void Panel::DrawTree(Render::Renderer& renderer, Vector2Int output, std::vector<
     if (records != nullptr) {
         records->clear();
     }
+    // The renderer must not keep a record that ends with this call, whatever happens in it.
+    struct StopRecording {
+        Render::Renderer& renderer;
+        ~StopRecording() { renderer.Record(nullptr); }
+    } stop{renderer};
     DrawContext context{renderer, *this, scale, 1.0f};
     DrawElement(*root, context);
     drawRecords = nullptr;
