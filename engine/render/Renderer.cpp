@@ -88,7 +88,7 @@ struct Renderer::TextCache {
     };
 
     std::shared_ptr<Texture> RunTexture(const Internal::TextRun& run,
-                                        const std::shared_ptr<Internal::RendererState>& state) {
+                                        const std::shared_ptr<Internal::RendererState>& owner) {
         const std::string key = std::to_string(run.faceId) + ':' + run.text;
         auto found = runs.find(key);
         if (found != runs.end()) {
@@ -101,11 +101,11 @@ struct Renderer::TextCache {
             TTF_RenderUTF8_Blended(run.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
         std::shared_ptr<Texture> texture;
         if (surface != nullptr) {
-            SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(state->renderer, surface);
+            SDL_Texture* sdlTexture = SDL_CreateTextureFromSurface(owner->renderer, surface);
             if (sdlTexture != nullptr) {
                 SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
                 auto handle = std::make_unique<Internal::TextureHandle>();
-                handle->owner = state;
+                handle->owner = owner;
                 handle->texture = sdlTexture;
                 texture = std::make_shared<Texture>(std::move(handle), surface->w, surface->h);
             }

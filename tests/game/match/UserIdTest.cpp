@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,7 +32,14 @@ TEST(UserId, EveryLengthReadsBackWholeWhateverTheIdHeldBefore) {
         EXPECT_EQ(id.View(), text) << text.size() << " bytes";
         EXPECT_EQ(id.Size(), text.size());
         EXPECT_EQ(id.ToString(), text);
-        EXPECT_EQ(UserId(id), id);  // a copy holds the same text
+        UserId copy(id);
+        EXPECT_EQ(copy, id);
+        const UserId moved(std::move(copy));
+        EXPECT_EQ(moved, text);
+        copy = "after";  // a moved-from id takes a new text
+        EXPECT_EQ(copy, "after");
+        copy = moved;
+        EXPECT_EQ(copy, text);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,13 +13,28 @@ namespace Network::Data {
 // to INLINE_CAPACITY bytes (the server's ids are 36-character UUIDs) is held in the value itself, so
 // decoding one allocates nothing; a longer one is held whole on the heap, never cut short.
 // Assigning keeps the heap storage a longer id had, so a record decoded again and again stops
-// allocating once it has held its longest id.
+// allocating once it has held its longest id. 64 bytes: a decoded player record stays small.
 class UserId {
 public:
     static constexpr std::size_t INLINE_CAPACITY = 36;
 
     UserId() = default;
     explicit UserId(std::string_view text) { Assign(text); }
+    UserId(const UserId& other) { Assign(other.View()); }
+    UserId(UserId&& other) noexcept { Take(other); }
+    UserId& operator=(const UserId& other) {
+        if (this != &other) {
+            Assign(other.View());
+        }
+        return *this;
+    }
+    UserId& operator=(UserId&& other) noexcept {
+        if (this != &other) {
+            Take(other);
+        }
+        return *this;
+    }
+    ~UserId() = default;
     UserId& operator=(std::string_view text) {
         Assign(text);
         return *this;
@@ -35,7 +51,7 @@ public:
     }
 
     std::string_view View() const {
-        return IsInline() ? std::string_view(_inline.data(), _size) : std::string_view(_long);
+        return std::string_view(IsInline() ? _inline.data() : _long.get(), _size);
     }
     operator std::string_view() const { return View(); }
     std::string ToString() const { return std::string(View()); }
@@ -54,11 +70,15 @@ public:
 private:
     bool IsInline() const { return _size <= INLINE_CAPACITY; }
     char* ResizeLong(std::size_t size);
+    // Moves other's text and storage here, leaving other empty.
+    void Take(UserId& other) noexcept;
 
     std::array<char, INLINE_CAPACITY> _inline {};
     std::size_t _size = 0;
-    // The text of an id longer than INLINE_CAPACITY; kept (unused) after a shorter one is assigned.
-    std::string _long;
+    // The text of an id longer than INLINE_CAPACITY, in _longCapacity bytes; kept (unused) after a
+    // shorter one is assigned.
+    std::unique_ptr<char[]> _long;
+    std::size_t _longCapacity = 0;
 };
 
 }  // namespace Network::Data
