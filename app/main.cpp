@@ -20,9 +20,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiRuntime.h"
+#include "game/camera/WorldView.h"
 #include "game/core/Endpoints/EndpointSettings.h"
 #include "game/core/Utils/MainThreadDispatcher.h"
-#include "game/screens/Camera/WorldView.h"
 #include "game/screens/Responsive/MobileControls.h"
 
 #include <chrono>

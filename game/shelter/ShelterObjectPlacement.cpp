@@ -14,9 +14,9 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "game/camera/PixelPerfectCamera.h"
 #include "game/core/Data/ShelterObjectData.h"
 #include "game/core/Utils/Format.h"
-#include "game/screens/Camera/PixelPerfectCamera.h"
 #include "game/shelter/ShelterObject.h"
 
 #include <cmath>

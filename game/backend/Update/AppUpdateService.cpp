@@ -11,6 +11,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/PersistentDataPath.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "game/backend/Update/AppUpdateRecords.h"
 #include "game/core/Endpoints/MetaserverConfig.h"
 #include "game/screens/interfaces/IAppUpdatePrompt.h"
@@ -27,11 +28,13 @@ AppUpdateService::AppUpdateService() = default;
 AppUpdateService::~AppUpdateService() = default;
 
 AppUpdateService* AppUpdateService::Bootstrap(Engine::Di::Container* container) {
-    static bool done = false;
-    if (done) {
-        return nullptr;
+    // The persistent object is the record that the runtime was bootstrapped: a fresh runtime has none.
+    for (const AppUpdateService* existing :
+         Engine::Scene::Object::FindObjectsOfType<AppUpdateService>(true)) {
+        if (existing->gameObject().Name() == OBJECT_NAME) {
+            return nullptr;
+        }
     }
-    done = true;
     auto& object = Engine::Scene::GameObject::Create(OBJECT_NAME);
     auto& service = object.AddComponent<AppUpdateService>();
     if (container != nullptr) {

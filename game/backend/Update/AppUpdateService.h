@@ -41,8 +41,8 @@ public:
     ~AppUpdateService() override;
 
     // Creates the persistent object "[AppUpdateService]" with this component, injected from container
-    // when one is given; for the first scene loaded in the process. Later calls do nothing and return
-    // null.
+    // when one is given; for the first scene loaded in the engine runtime. While that object lives
+    // (inactive included), later calls do nothing and return null.
     static AppUpdateService* Bootstrap(Engine::Di::Container* container = nullptr);
 
     // Uses the application's HTTP client when the container has one, else a client of its own, and

@@ -11,6 +11,8 @@
 #include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "game/camera/CameraConfiner2D.h"
+#include "game/camera/FollowCamera.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/MapLoadedEvent.h"
 #include "game/core/Events/RaidEntryDismissedEvent.h"
@@ -20,10 +22,8 @@
 #include "game/maps/Binding/LootCrateTrigger.h"
 #include "game/maps/Maps/MapObjectFinder.h"
 #include "game/scenes/interfaces/IRaidLauncher.h"
-#include "game/screens/Camera/CameraConfiner2D.h"
-#include "game/screens/Camera/FollowCamera.h"
-#include "game/screens/Raid/ContainerViewController.h"
-#include "game/screens/Raid/RaidModalController.h"
+#include "game/screens/interfaces/IContainerView.h"
+#include "game/screens/interfaces/IRaidModal.h"
 #include "game/shelter/RaidEntryZone.h"
 #include "game/shelter/RaidZonePresentation.h"
 
@@ -89,14 +89,14 @@ void LocationGameplayController::Awake() {
         followCamera = Engine::Scene::Object::FindObjectOfType<Ui::Control::FollowCamera>(true);
     }
     if (!raidModalController) {
-        raidModalController = Engine::Scene::Object::FindObjectOfType<Ui::Raid::RaidModalController>(true);
+        raidModalController = Engine::Scene::Object::FindObjectOfType<Ui::Raid::IRaidModal>(true);
     }
     if (!containerView) {
-        containerView = Engine::Scene::Object::FindObjectOfType<Ui::Raid::ContainerViewController>(true);
+        containerView = Engine::Scene::Object::FindObjectOfType<Ui::Raid::IContainerView>(true);
     }
     if (auto* modal = raidModalController.Get()) {
-        modal->gameObject().SetActive(false);
-        modalHandler = modal->OnRaidStarted.Subscribe([this](const std::string& slug) {
+        modal->Deactivate();
+        modalHandler = modal->SubscribeRaidStarted([this](const std::string& slug) {
             // A repeated confirmation ends at once; the start under way stays the one kept.
             Engine::Async::Task<void> start = OnRaidStartFromModal(slug);
             Engine::Async::Forget(start, "LocationGameplayController raid start");
@@ -120,7 +120,7 @@ void LocationGameplayController::OnDestroy() {
         Subscribe(false);
     }
     if (auto* modal = raidModalController.Get()) {
-        modal->OnRaidStarted.Unsubscribe(modalHandler);
+        modal->UnsubscribeRaidStarted(modalHandler);
     }
 }
 
@@ -280,7 +280,7 @@ int LocationGameplayController::BuildCollisionColliders(GameObject& mapRoot) {
 }
 
 void LocationGameplayController::OnRaidEntryRequested(const Events::RaidEntryRequestedEvent& evt) {
-    Ui::Raid::RaidModalController* modal = raidModalController.Get();
+    Ui::Raid::IRaidModal* modal = raidModalController.Get();
     if (modal == nullptr) {
         Logger::Warning("RaidModalController не найден — не можем показать подтверждение перехода", TAG);
         return;
@@ -288,7 +288,7 @@ void LocationGameplayController::OnRaidEntryRequested(const Events::RaidEntryReq
     if (isProcessingRaid) {
         return;
     }
-    Ui::Raid::RaidModalController::RaidMapInfo card;
+    Ui::Raid::RaidMapInfo card;
     card.slug = evt.LocationSlug;
     card.name = evt.RaidName.empty() ? evt.LocationSlug : evt.RaidName;
     card.difficulty = evt.Difficulty;
@@ -301,9 +301,9 @@ void LocationGameplayController::OnRaidEntryRequested(const Events::RaidEntryReq
 }
 
 void LocationGameplayController::OnRaidEntryDismissed(const Events::RaidEntryDismissedEvent&) {
-    Ui::Raid::RaidModalController* modal = raidModalController.Get();
-    if (modal != nullptr && modal->gameObject().ActiveInHierarchy()) {
-        modal->Close();
+    Ui::Raid::IRaidModal* modal = raidModalController.Get();
+    if (modal != nullptr && modal->IsShown()) {
+        modal->Deactivate();
     }
 }
 

@@ -2,8 +2,8 @@
 #include "engine/async/Task.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "engine/ui/Action.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -25,8 +25,8 @@ namespace Ui::Control {
 class FollowCamera;
 }
 namespace Ui::Raid {
-class ContainerViewController;
-class RaidModalController;
+class IContainerView;
+class IRaidModal;
 }  // namespace Ui::Raid
 
 namespace Maps {
@@ -49,8 +49,8 @@ public:
 
     // Designer settings; when empty, the first of the scene (inactive ones included) is taken on wake.
     Engine::Scene::Ref<Ui::Control::FollowCamera> followCamera;
-    Engine::Scene::Ref<Ui::Raid::RaidModalController> raidModalController;
-    Engine::Scene::Ref<Ui::Raid::ContainerViewController> containerView;
+    Engine::Scene::Ref<Ui::Raid::IRaidModal> raidModalController;
+    Engine::Scene::Ref<Ui::Raid::IContainerView> containerView;
 
     // The difficulty's label in the modal: "easy", "medium" and "hard" (exactly so) have Russian
     // labels; anything else is shown as written.
@@ -84,7 +84,7 @@ private:
     Engine::Di::Container* container = nullptr;
     bool isProcessingRaid = false;
     bool subscribed = false;
-    Engine::Ui::Action<const std::string&>::Id modalHandler = 0;
+    std::size_t modalHandler = 0;
     Engine::Async::Task<void> raidStart;
 };
 

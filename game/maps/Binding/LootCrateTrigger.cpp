@@ -2,12 +2,12 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/Logging/Logger.h"
-#include "game/screens/Raid/ContainerViewController.h"
+#include "game/screens/interfaces/IContainerView.h"
 
 namespace Maps {
 
 void LootCrateTrigger::Interact(std::string_view) {
-    Ui::Raid::ContainerViewController* view = containerView.Get();
+    Ui::Raid::IContainerView* view = containerView.Get();
     if (view == nullptr) {
         Logging::Logger::Warning(
             "ContainerViewController не найден — контейнер '" + gameObject().Name() + "' не открыть", TAG);

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace Ui::Raid {
-class ContainerViewController;
+class IContainerView;
 }
 
 namespace Maps {
@@ -18,7 +18,7 @@ public:
     static constexpr const char* TAG = "LootCrate";
 
     // The scene's container view; Use does nothing without one.
-    Engine::Scene::Ref<Ui::Raid::ContainerViewController> containerView;
+    Engine::Scene::Ref<Ui::Raid::IContainerView> containerView;
 
     void Interact(std::string_view action) override;
     bool CanInteract(std::string_view action) const override;

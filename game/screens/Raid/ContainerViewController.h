@@ -1,5 +1,6 @@
 #pragma once
 #include "game/screens/Common/ScreenController.h"
+#include "game/screens/interfaces/IContainerView.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,7 @@ namespace Ui::Raid {
 // contents (opcode 102) and for one item (110), and shows the contents (24) and taken items (25)
 // that the server sends. Messages arrive on the socket's thread and are handed to the main thread
 // before anything reads them; one that arrives after the view is gone is dropped. Main thread only.
-class ContainerViewController final : public ScreenController {
+class ContainerViewController final : public ScreenController, public IContainerView {
 public:
     static constexpr const char* TAG = "ContainerView";
     static constexpr std::int64_t CLIENT_INTERACT = 102;
@@ -47,7 +48,7 @@ public:
     void Inject(Engine::Di::Container& container) override;
 
     // Asks the server for the container's contents; nothing outside a match.
-    void OpenContainer(const std::string& containerId);
+    void OpenContainer(const std::string& containerId) override;
     // Asks the server for one item of the shown container; nothing outside a match or while closed.
     void TakeItem(const std::string& lootItemId);
     void Close();

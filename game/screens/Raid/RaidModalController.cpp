@@ -143,4 +143,16 @@ void RaidModalController::Deactivate() {
     gameObject().SetActive(false);
 }
 
+bool RaidModalController::IsShown() const {
+    return gameObject().ActiveInHierarchy();
+}
+
+std::size_t RaidModalController::SubscribeRaidStarted(std::function<void(const std::string&)> handler) {
+    return OnRaidStarted.Subscribe(std::move(handler));
+}
+
+void RaidModalController::UnsubscribeRaidStarted(std::size_t id) {
+    OnRaidStarted.Unsubscribe(id);
+}
+
 }  // namespace Ui::Raid

@@ -42,6 +42,9 @@ public:
     // changes, not even the selection.
     void SetMaps(const std::vector<RaidMapInfo>& maps) override;
     void Deactivate() override;
+    bool IsShown() const override;
+    std::size_t SubscribeRaidStarted(std::function<void(const std::string&)> handler) override;
+    void UnsubscribeRaidStarted(std::size_t id) override;
     // "Онлайн: {0}" into the online label, when the markup has one.
     void SetOnlinePlayers(int count);
 

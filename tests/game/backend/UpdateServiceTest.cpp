@@ -343,12 +343,25 @@ TEST_F(UpdateTest, OverlayButtonsDownloadOnceAndLaterRemovesTheOverlay) {
     EXPECT_EQ(ui.Find("Обновить"), nullptr);
 }
 
-TEST_F(UpdateTest, BootstrapCreatesOnePersistentObjectOnce) {
+TEST_F(UpdateTest, BootstrapCreatesOnePersistentObjectPerRuntime) {
     UseMetaserver(ClosedOrigin());
     AppUpdateService* service = AppUpdateService::Bootstrap();
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(&service->gameObject(), Engine::Scene::GameObject::Find(AppUpdateService::OBJECT_NAME));
+    service->gameObject().SetActive(false);
     EXPECT_EQ(AppUpdateService::Bootstrap(), nullptr);
+    EXPECT_EQ(Engine::Scene::Object::FindObjectsOfType<AppUpdateService>(true).size(), 1u);
+    {
+        TestSupport::FrameHarness fresh;
+        UseMetaserver(ClosedOrigin());
+        AppUpdateService* own = AppUpdateService::Bootstrap();
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, service);
+        EXPECT_EQ(Engine::Scene::Object::FindObjectsOfType<AppUpdateService>(true).size(), 1u);
+    }
+    // The outer runtime is current again, its service still the one.
+    EXPECT_EQ(AppUpdateService::Bootstrap(), nullptr);
+    EXPECT_EQ(Engine::Scene::Object::FindObjectsOfType<AppUpdateService>(true), std::vector{service});
 }
 
 // ---- what a download must be before it reaches the installer

@@ -1,4 +1,4 @@
-#include "game/screens/Camera/FollowCamera.h"
+#include "game/camera/FollowCamera.h"
 
 namespace Ui::Control {
 

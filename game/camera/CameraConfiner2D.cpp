@@ -1,4 +1,4 @@
-#include "game/screens/Camera/CameraConfiner2D.h"
+#include "game/camera/CameraConfiner2D.h"
 
 #include "engine/physics2d/Collider2D.h"
 

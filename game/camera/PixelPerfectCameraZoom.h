@@ -2,7 +2,7 @@
 #include "engine/async/Task.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "game/screens/Camera/PixelPerfectCamera.h"
+#include "game/camera/PixelPerfectCamera.h"
 
 #include <cstddef>
 #include <memory>

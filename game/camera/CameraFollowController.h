@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "game/screens/Camera/FollowCamera.h"
+#include "game/camera/FollowCamera.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "game/screens/Camera/PixelPerfectCamera.h"
+#include "game/camera/PixelPerfectCamera.h"
 
 #include "engine/render/Camera2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "game/screens/Camera/CameraConfiner2D.h"
-#include "game/screens/Camera/FollowCamera.h"
+#include "game/camera/CameraConfiner2D.h"
+#include "game/camera/FollowCamera.h"
 
 namespace Ui::Control {
 

@@ -1,4 +1,4 @@
-#include "game/screens/Camera/WorldView.h"
+#include "game/camera/WorldView.h"
 
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/platform/Image.h"
@@ -10,9 +10,9 @@
 #include "engine/render2d/Tilemap.h"
 #include "engine/render2d/TilemapRenderer.h"
 #include "engine/scene/GameObject.h"
-#include "game/screens/Camera/CameraConfiner2D.h"
-#include "game/screens/Camera/FollowCamera.h"
-#include "game/screens/Camera/PixelPerfectCamera.h"
+#include "game/camera/CameraConfiner2D.h"
+#include "game/camera/FollowCamera.h"
+#include "game/camera/PixelPerfectCamera.h"
 #include "tests/support/FrameHarness.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +97,8 @@ protected:
         window.GetRenderer().Clear(CLEAR);
         drawn = Ui::Control::DrawWorld(window.GetRenderer());
         window.GetRenderer().SetTarget(nullptr);
-        std::filesystem::create_directories(SCREENS_SCREENSHOT_DIR);
-        frame.SavePng(std::string(SCREENS_SCREENSHOT_DIR) + "/" + name + ".png");
+        std::filesystem::create_directories(CAMERA_SCREENSHOT_DIR);
+        frame.SavePng(std::string(CAMERA_SCREENSHOT_DIR) + "/" + name + ".png");
         return frame.ReadPixels();
     }
 

@@ -1,13 +1,13 @@
-#include "game/screens/Camera/CameraFollowController.h"
+#include "game/camera/CameraFollowController.h"
 
 #include "engine/di/Container.h"
 #include "engine/scene/GameObject.h"
+#include "game/camera/FollowCamera.h"
 #include "game/core/Events/EventHandler.h"
 #include "game/core/Events/IEventBus.h"
 #include "game/core/Events/LocalPlayerDespawnedEvent.h"
 #include "game/core/Events/PlayerSpawnedEvent.h"
 #include "game/core/Logging/Logger.h"
-#include "game/screens/Camera/FollowCamera.h"
 
 namespace Ui::Control {
 

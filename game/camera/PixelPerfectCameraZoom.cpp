@@ -1,10 +1,10 @@
-#include "game/screens/Camera/PixelPerfectCameraZoom.h"
+#include "game/camera/PixelPerfectCameraZoom.h"
 
 #include "engine/async/Waits.h"
 #include "engine/di/Container.h"
+#include "game/camera/PixelPerfectCamera.h"
 #include "game/characters/Input/PlayerInput.h"
 #include "game/core/Services/IConfigService.h"
-#include "game/screens/Camera/PixelPerfectCamera.h"
 
 #include <cmath>
 

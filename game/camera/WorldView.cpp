@@ -1,10 +1,10 @@
-#include "game/screens/Camera/WorldView.h"
+#include "game/camera/WorldView.h"
 
 #include "engine/render/Camera2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render2d/SceneRenderer.h"
 #include "engine/scene/Object.h"
-#include "game/screens/Camera/PixelPerfectCamera.h"
+#include "game/camera/PixelPerfectCamera.h"
 
 namespace Ui::Control {
 
