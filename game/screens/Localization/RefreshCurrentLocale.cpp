@@ -1,5 +1,6 @@
 #include "game/screens/Localization/RefreshCurrentLocale.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/platform/Preferences.h"
 
 #include <map>
@@ -25,8 +26,11 @@ std::string RefreshCurrentLocale::GetLanguageDisplayName(const std::string& loca
 }
 
 Engine::Ui::Action<>& RefreshCurrentLocale::OnLanguageChangeEvent() {
-    static Engine::Ui::Action<> event;
-    return event;
+    // One notification per engine runtime: a fresh runtime starts without the subscribers of the last.
+    struct LanguageChange {
+        Engine::Ui::Action<> event;
+    };
+    return Engine::Runtime::Current().Get<LanguageChange>().event;
 }
 
 void RefreshCurrentLocale::TriggerLanguageChangeEvent() {

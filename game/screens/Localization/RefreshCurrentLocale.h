@@ -20,7 +20,7 @@ public:
     static std::string GetLanguageDisplayName(const std::string& localeCode);
     // Raises OnLanguageChangeEvent when it has subscribers.
     static void TriggerLanguageChangeEvent();
-    // The language-changed notification (no arguments).
+    // The language-changed notification (no arguments); one per engine runtime.
     static Engine::Ui::Action<>& OnLanguageChangeEvent();
 
 protected:

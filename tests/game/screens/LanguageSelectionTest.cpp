@@ -1,4 +1,5 @@
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 #include "engine/l10n/LocalizationSettings.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene/GameObject.h"
@@ -82,6 +83,17 @@ TEST_F(LanguageSelection, ASavedLanguageNoLongerOfferedIsIgnoredAndOverwritten) 
     EXPECT_EQ(Engine::L10n::LocalizationSettings::Get().SelectedLocale()->code, "ru");
     EXPECT_FALSE(console.Contains("Restored"));
     EXPECT_EQ(SavedOnDisk(), "ru");
+}
+
+// A label left subscribed in a world that is gone is never called from the next one.
+TEST(LanguageChangeNotification, SubscribersOfAnEndedRuntimeAreNotTold) {
+    int told = 0;
+    {
+        const Engine::Runtime ended;
+        RefreshCurrentLocale::OnLanguageChangeEvent().Subscribe([&told] { ++told; });
+    }
+    RefreshCurrentLocale::TriggerLanguageChangeEvent();
+    EXPECT_EQ(told, 0);
 }
 
 TEST(LanguageDisplayNames, NameTheTenLanguagesAndOtherCodesAsThemselves) {
