@@ -1,6 +1,7 @@
 #include "game/match/Protocol/Binary/BinaryProtocol.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -119,11 +120,9 @@ Body& DeltaPlayer(Body& body, const std::string& id, std::uint32_t sequence, Eng
     return body;
 }
 
-// Runs first in a fresh process (ctest runs each test alone); once any test has set a layout there
-// is no way back, so it skips itself then.
 TEST(BinaryProtocolWithoutSpec, EveryOperationWritesTheErrorAndGivesNull) {
-    BinaryProtocol::Initialize(ExampleSpec());  // a layout left by an earlier test is forgotten too
-    BinaryProtocol::Reset();
+    BinaryProtocol::Initialize(ExampleSpec());
+    const Engine::Runtime fresh;  // a new runtime starts without the layout set in the one before
     EXPECT_EQ(BinaryProtocol::ProtocolSpec(), nullptr);
     Engine::ConsoleCapture console;
     const Bytes body = Body().I64(1).U32(0).bytes;

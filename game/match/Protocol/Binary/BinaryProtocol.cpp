@@ -1,6 +1,7 @@
 #include "game/match/Protocol/Binary/BinaryProtocol.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/Runtime.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -738,29 +739,33 @@ struct BinaryProtocol::Layout {
     const MessagePlan worldSnapshot;
 };
 
-std::shared_ptr<const BinaryProtocol::Layout> BinaryProtocol::protocolSpec;
+// The runtime's slot for the layout.
+struct BinaryProtocol::LayoutState {
+    std::shared_ptr<const Layout> layout;
+};
+
+std::shared_ptr<const BinaryProtocol::Layout>& BinaryProtocol::CurrentLayout() {
+    return Engine::Runtime::Current().Get<LayoutState>().layout;
+}
 
 void BinaryProtocol::Initialize(Configs::BinaryProtocolSpec spec) {
     auto stored = std::make_shared<const Layout>(std::move(spec));
     const std::string version = stored->spec.version.value_or(std::string());
-    protocolSpec = std::move(stored);
+    CurrentLayout() = std::move(stored);
     Engine::Console::Log("[BinaryProtocol] Инициализирован протокол версии " + version);
 }
 
 std::shared_ptr<const Configs::BinaryProtocolSpec> BinaryProtocol::ProtocolSpec() {
-    if (!protocolSpec) {
+    const std::shared_ptr<const Layout>& layout = CurrentLayout();
+    if (!layout) {
         return nullptr;
     }
-    return {protocolSpec, &protocolSpec->spec};
-}
-
-void BinaryProtocol::Reset() {
-    protocolSpec.reset();
+    return {layout, &layout->spec};
 }
 
 std::optional<std::vector<std::uint8_t>> BinaryProtocol::SerializeClientInput(
     const Data::ClientInputData& input) {
-    const Layout* layout = protocolSpec.get();  // main thread only: nothing replaces it meanwhile
+    const Layout* layout = CurrentLayout().get();  // main thread only: nothing replaces it meanwhile
     if (!layout) {
         Engine::Console::Error(NOT_INITIALIZED);
         return std::nullopt;
@@ -836,7 +841,7 @@ std::optional<std::vector<std::uint8_t>> BinaryProtocol::SerializeClientInput(
 }
 
 bool BinaryProtocol::ParseDeltaUpdateInto(std::span<const std::uint8_t> data, Data::DeltaUpdateData& update) {
-    const Layout* layout = protocolSpec.get();  // main thread only: nothing replaces it meanwhile
+    const Layout* layout = CurrentLayout().get();  // main thread only: nothing replaces it meanwhile
     if (!layout) {
         Engine::Console::Error(NOT_INITIALIZED);
         return false;
@@ -858,7 +863,7 @@ std::optional<Data::DeltaUpdateData> BinaryProtocol::ParseDeltaUpdate(std::span<
 
 bool BinaryProtocol::ParseWorldSnapshotInto(std::span<const std::uint8_t> data,
                                             Data::WorldSnapshotData& snapshot) {
-    const Layout* layout = protocolSpec.get();  // main thread only: nothing replaces it meanwhile
+    const Layout* layout = CurrentLayout().get();  // main thread only: nothing replaces it meanwhile
     if (!layout) {
         Engine::Console::Error(NOT_INITIALIZED);
         return false;

@@ -33,7 +33,8 @@ public:
 // Initialize resolves each list into a plan once (where each known value sits, how wide a record
 // is); a decode then checks the body against the plan and reads the records without a name lookup.
 //
-// Main thread only. The layout is replaced as a whole by Initialize and never changed in place.
+// Main thread only. The layout belongs to the current engine runtime (a fresh runtime has none) and is
+// replaced as a whole by Initialize, never changed in place.
 class BinaryProtocol final {
 public:
     BinaryProtocol() = delete;
@@ -45,8 +46,6 @@ public:
     static void Initialize(Configs::BinaryProtocolSpec spec);
     // The current layout, or null before the first Initialize.
     static std::shared_ptr<const Configs::BinaryProtocolSpec> ProtocolSpec();
-    // Forgets the layout, as before the first Initialize: the one place where it is cleared.
-    static void Reset();
 
     // The binary body of input. Without a layout, or when the layout gives no buffer size, writes a
     // console error and returns null. Throws BinaryProtocolError when the values do not fit the
@@ -85,7 +84,9 @@ public:
 private:
     // The layout with its resolved plans; defined with the codec.
     struct Layout;
-    static std::shared_ptr<const Layout> protocolSpec;
+    struct LayoutState;
+    // The current runtime's layout; null before its first Initialize.
+    static std::shared_ptr<const Layout>& CurrentLayout();
 };
 
 }  // namespace Network::Binary
