@@ -2,11 +2,10 @@
 // characters' body moves, state machines, animators and their sprite frames) and the draw of what the
 // camera sees, with 1 and with 50 local players walking on their own input, each a body layer and three
 // carried items' layers.
+#include "bench/HeadlessView.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Keyboard.h"
 #include "engine/physics2d/Physics2D.h"
-#include "engine/render/Camera2D.h"
-#include "engine/render/Window.h"
 #include "engine/render2d/SceneRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "game/characters/Player/CharacterTemplates.h"
@@ -35,16 +34,8 @@ void FrameWithCharacters(benchmark::State& state) {
     }
     harness.Step(3);
 
-    Engine::Render::WindowDef def;
-    def.headless = true;
-    def.width = 640;
-    def.height = 360;
-    Engine::Render::Window window(def);
-    Engine::Render::Camera2D camera;
-    camera.width = def.width;
-    camera.height = def.height;
-    camera.pixelsPerUnit = 32;
-    camera.position = {7.0f, 3.0f};
+    Bench::HeadlessView screen(32);
+    screen.camera.position = {7.0f, 3.0f};
     bool right = true;
     int frames = 0;
     for (auto _ : state) {
@@ -54,9 +45,10 @@ void FrameWithCharacters(benchmark::State& state) {
             right = !right;
         }
         harness.Step();
-        window.BeginFrame();
-        benchmark::DoNotOptimize(Engine::Render::SceneRenderer::Draw(window.GetRenderer(), camera));
-        window.Present();
+        screen.window.BeginFrame();
+        benchmark::DoNotOptimize(
+            Engine::Render::SceneRenderer::Draw(screen.window.GetRenderer(), screen.camera));
+        screen.window.Present();
     }
     state.counters["characters"] = count;
     CharactersTest::TearDownPlayerScene(harness);

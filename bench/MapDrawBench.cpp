@@ -6,10 +6,10 @@
 // Then the draw of the visible tiles alone, at a near and a far zoom, by the tile-map renderer and by
 // the plain per-cell drawing it replaced (each cell converted, rounded and drawn on its own), for the
 // cost per tile of each in the same run.
+#include "bench/HeadlessView.h"
 #include "bench/RatioReporter.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/TextureAsset.h"
-#include "engine/render/Window.h"
 #include "engine/render2d/Grid.h"
 #include "engine/render2d/SceneRenderer.h"
 #include "engine/render2d/Tilemap.h"
@@ -52,15 +52,14 @@ std::shared_ptr<Engine::Render::Tile> MakeTile(int shade, bool blended) {
     return tile;
 }
 
-void DrawStreamedMap(benchmark::State& state, bool blended) {
-    const int size = static_cast<int>(state.range(0));
-    TestSupport::FrameHarness harness;
-    harness.Project().Bind<Services::IEventBus, Services::EventBus>();
-    auto bus = harness.Project().Resolve<Services::IEventBus>();
-    Services::MapStreamingHandler streaming(bus);
+// The two layers of a size × size map under grid: ground full of grass, decor with a rock on about
+// one cell in 23.
+struct MapLayers {
+    Engine::Render::Tilemap& ground;
+    Engine::Render::Tilemap& decor;
+};
 
-    GameObject& root = GameObject::Create("Map_bench");
-    GameObject& grid = GameObject::Create("Grid", &root.transform());
+MapLayers FillMap(GameObject& grid, int size, bool blended) {
     grid.AddComponent<Engine::Render::Grid>();
     auto layer = [&](const char* name, int order) -> Engine::Render::Tilemap& {
         GameObject& object = GameObject::Create(name, &grid.transform());
@@ -69,16 +68,27 @@ void DrawStreamedMap(benchmark::State& state, bool blended) {
     };
     auto grass = MakeTile(90, blended);
     auto rock = MakeTile(160, blended);
-    auto& ground = layer("ground", 0);
-    auto& decor = layer("decor", 1);
+    MapLayers layers{layer("ground", 0), layer("decor", 1)};
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            ground.SetTile({x, y, 0}, grass);
+            layers.ground.SetTile({x, y, 0}, grass);
             if ((x * 7 + y * 13) % 23 == 0) {
-                decor.SetTile({x, y, 0}, rock);
+                layers.decor.SetTile({x, y, 0}, rock);
             }
         }
     }
+    return layers;
+}
+
+void DrawStreamedMap(benchmark::State& state, bool blended) {
+    const int size = static_cast<int>(state.range(0));
+    TestSupport::FrameHarness harness;
+    harness.Project().Bind<Services::IEventBus, Services::EventBus>();
+    auto bus = harness.Project().Resolve<Services::IEventBus>();
+    Services::MapStreamingHandler streaming(bus);
+
+    GameObject& root = GameObject::Create("Map_bench");
+    FillMap(GameObject::Create("Grid", &root.transform()), size, blended);
     bus->Publish(Events::MapLoadedEvent{&root, "bench", "raid"});
     harness.Step();
     GameObject& player = GameObject::Create("player");
@@ -87,15 +97,7 @@ void DrawStreamedMap(benchmark::State& state, bool blended) {
     bus->Publish(Events::PlayerSpawnedEvent{"local", {middle, middle}, true, &player.transform()});
     harness.Step();
 
-    Engine::Render::WindowDef def;
-    def.headless = true;
-    def.width = 640;
-    def.height = 360;
-    Engine::Render::Window window(def);
-    Engine::Render::Camera2D camera;
-    camera.width = def.width;
-    camera.height = def.height;
-    camera.pixelsPerUnit = 16;
+    Bench::HeadlessView screen(16);
 
     float x = middle;
     float direction = 1.0f;
@@ -108,10 +110,10 @@ void DrawStreamedMap(benchmark::State& state, bool blended) {
         }
         player.transform().SetPosition({x, middle});
         harness.Step();
-        camera.position = {x, middle};
-        window.BeginFrame();
-        drawn = Engine::Render::SceneRenderer::Draw(window.GetRenderer(), camera);
-        window.Present();
+        screen.camera.position = {x, middle};
+        screen.window.BeginFrame();
+        drawn = Engine::Render::SceneRenderer::Draw(screen.window.GetRenderer(), screen.camera);
+        screen.window.Present();
     }
     state.counters["tiles_drawn"] = static_cast<double>(drawn);
 }
@@ -129,36 +131,10 @@ void DrawStreamedMapBlended(benchmark::State& state) {
 void DrawVisibleTiles(benchmark::State& state, bool perCell) {
     constexpr int SIZE = 256;
     TestSupport::FrameHarness harness;
-    GameObject& grid = GameObject::Create("Grid");
-    grid.AddComponent<Engine::Render::Grid>();
-    auto layer = [&](const char* name, int order) -> Engine::Render::Tilemap& {
-        GameObject& object = GameObject::Create(name, &grid.transform());
-        object.AddComponent<Engine::Render::TilemapRenderer>().SetSortingOrder(order);
-        return object.AddComponent<Engine::Render::Tilemap>();
-    };
-    auto grass = MakeTile(90, false);
-    auto rock = MakeTile(160, false);
-    auto& ground = layer("ground", 0);
-    auto& decor = layer("decor", 1);
-    for (int y = 0; y < SIZE; ++y) {
-        for (int x = 0; x < SIZE; ++x) {
-            ground.SetTile({x, y, 0}, grass);
-            if ((x * 7 + y * 13) % 23 == 0) {
-                decor.SetTile({x, y, 0}, rock);
-            }
-        }
-    }
+    const MapLayers map = FillMap(GameObject::Create("Grid"), SIZE, false);
     harness.Step();
 
-    Engine::Render::WindowDef def;
-    def.headless = true;
-    def.width = 640;
-    def.height = 360;
-    Engine::Render::Window window(def);
-    Engine::Render::Camera2D camera;
-    camera.width = def.width;
-    camera.height = def.height;
-    camera.pixelsPerUnit = static_cast<float>(state.range(0));
+    Bench::HeadlessView screen(static_cast<float>(state.range(0)));
 
     const float middle = static_cast<float>(SIZE) * 0.5f;
     float x = middle;
@@ -169,16 +145,16 @@ void DrawVisibleTiles(benchmark::State& state, bool perCell) {
         if (x > middle + 20.0f || x < middle - 20.0f) {
             direction = -direction;
         }
-        camera.position = {x, middle};
-        const Engine::Render::Camera2D view = camera.PixelSnapped();
-        window.BeginFrame();
+        screen.camera.position = {x, middle};
+        const Engine::Render::Camera2D view = screen.camera.PixelSnapped();
+        screen.window.BeginFrame();
         if (perCell) {
-            drawn = TileDrawing::DrawPerCell(window.GetRenderer(), view, ground) +
-                    TileDrawing::DrawPerCell(window.GetRenderer(), view, decor);
+            drawn = TileDrawing::DrawPerCell(screen.window.GetRenderer(), view, map.ground) +
+                    TileDrawing::DrawPerCell(screen.window.GetRenderer(), view, map.decor);
         } else {
-            drawn = Engine::Render::SceneRenderer::Draw(window.GetRenderer(), view);
+            drawn = Engine::Render::SceneRenderer::Draw(screen.window.GetRenderer(), view);
         }
-        window.Present();
+        screen.window.Present();
     }
     state.counters["tiles_drawn"] = static_cast<double>(drawn);
     state.counters["time_per_tile"] =
