@@ -305,5 +305,17 @@ TEST_F(GameServerRpc, ScriptedFaultReplacesTheAnswer) {
     EXPECT_EQ(Rpc(token, "get_config", "app_config").status, 200);
 }
 
+TEST_F(GameServerRpc, DroppedRequestIsClosedUnanswered) {
+    const std::string token = SignIn("device-rpc-00009");
+    server->DropRequests("/v2/rpc/get_config");
+    const std::string body = nlohmann::json("app_config").dump();
+    const std::string request =
+        "POST /v2/rpc/get_config HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    EXPECT_EQ(Exchange(port, request), "");
+    server->ClearFaults();
+    EXPECT_EQ(Rpc(token, "get_config", "app_config").status, 200);
+}
+
 }  // namespace
 }  // namespace DevserverTests

@@ -12,6 +12,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 namespace DevserverTests {
 
@@ -63,6 +65,36 @@ HttpResult Request(std::uint16_t port, const std::string& method, const std::str
         result.headers[name] = std::string(field.value());
     }
     return result;
+}
+
+std::string Exchange(std::uint16_t port, const std::string& text) {
+    asio::io_context context;
+    beast::tcp_stream stream(context);
+    stream.expires_after(std::chrono::seconds(5));
+    std::string received;
+    std::array<char, 4096> chunk{};
+    std::function<void()> readMore = [&] {
+        stream.async_read_some(asio::buffer(chunk), [&](beast::error_code error, std::size_t count) {
+            received.append(chunk.data(), count);
+            if (!error) {
+                readMore();
+            }
+        });
+    };
+    stream.async_connect(
+        tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), [&](beast::error_code error) {
+            if (error) {
+                ADD_FAILURE() << "connect: " << error.message();
+                return;
+            }
+            asio::async_write(stream, asio::buffer(text), [&](beast::error_code writeError, std::size_t) {
+                if (!writeError) {
+                    readMore();
+                }
+            });
+        });
+    context.run();
+    return received;
 }
 
 std::string BasicAuth(const std::string& user) {

@@ -22,6 +22,10 @@ struct HttpResult {
 HttpResult Request(std::uint16_t port, const std::string& method, const std::string& target,
                    const std::string& body, const std::map<std::string, std::string>& headers = {});
 
+// Writes text (a whole request) on a fresh connection to 127.0.0.1 and gives every byte the server
+// sent before it closed the connection, or before 5 s passed.
+std::string Exchange(std::uint16_t port, const std::string& text);
+
 std::string BasicAuth(const std::string& user);
 
 // A WebSocket client for the game server's realtime socket. Every wait is bounded.
